@@ -1,0 +1,5 @@
+// Placeholder until this part of the salon is written.
+#include "salon/level_screen_1.h"
+
+void Level_Screen_1::move_dressup_tool() {}
+void Level_Screen_1::release_thumb_choice() {}
