@@ -8,20 +8,26 @@
 //
 // Definitions (and the textures they name or embed) are parsed once and cached; the texture cache's purge
 // empties that cache too. A missing or malformed definition logs one line naming the file and gives an
-// empty system that emits nothing.
+// empty system that emits nothing; being finished, it removes itself at its first update like any
+// finished burst (setAutoRemoveOnFinish(false) keeps it).
+//
+// Scale and rotation of the node apply to everything it emits (offsets, speeds, radii, sizes) through
+// its current transform; the point each particle was emitted from stays where it was in the parent.
+// One frame's step is capped at kMaxStep, so returning from the background does not burst.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/canvas.h"
 #include "platform/core/node.h"
+#include "platform/particles/particle_definition.h"
 
 namespace engine {
 
-struct ParticleDefinition;
-
 class ParticleSystem : public Node {
-public:
+  public:
     static Ptr<ParticleSystem> create(const std::string& definitionFile);
     ~ParticleSystem() override;
 
@@ -32,6 +38,26 @@ public:
     void stopSystem();
     void resetSystem();
     void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+    bool isAutoRemoveOnFinish() const { return autoRemove_; }
+
+    static constexpr float kMaxStep = 0.1f;
+
+    // What the system was made from (shared with every system of the same file).
+    const ParticleDefinition& definition() const;
+    // False when the definition file was missing or malformed.
+    bool isValid() const;
+    // Capacity: the definition's maxParticles.
+    int totalParticles() const;
+    float emissionRate() const;
+    // Seconds of emission so far (game time while running).
+    float elapsed() const;
+    const Texture* texture() const;
+    BlendMode blendMode() const;
+    // Where the live particles are now, in the parent's space (for tests and state dumps; allocates).
+    std::vector<Vec2> particlePositions() const;
+
+    // Drops every cached definition; the next creation of each file reads it again.
+    static void purgeCachedDefinitions();
 
     void onEnter() override;
     void update(float dt) override;
@@ -40,7 +66,7 @@ public:
 
     struct State;
 
-private:
+  private:
     ParticleSystem();
     std::string file_;
     bool autoRemove_ = true;
