@@ -4,13 +4,13 @@ import random
 
 import cairo
 
-from canvas import (OUTLINE, Pic, circle, darker, ellipse, fill_path, gloss, hexc, lighter, mix,
-                    paint_shape, rgrad, set_col, smooth, stroke_path, vgrad)
+from canvas import (OUTLINE, Pic, circle, darker, ellipse, fill_path, gloss, hexc, lgrad, lighter, mix,
+                    paint_shape, rgrad, set_col, smooth, stroke_path)
 import palette as P
 
 W, H, CX, CY = 768, 1024, 384, 530
 AX = 398                       # the cat's vertical axis
-HEAD = (AX, 628, 178, 172)     # centre and radii of the head
+HEAD = (AX, 630, 178, 176)     # centre and radii of the head
 EYES = ((338, 598), (458, 598))
 EYE_R = (44, 50)
 NOSE_Y = 532
@@ -37,7 +37,7 @@ def head_points(grow=0.0):
         # fuller cheeks low on the sides, a flatter crown
         bulge = 1.0 + 0.06 * math.exp(-((math.sin(a) + 0.45) ** 2) / 0.05) * abs(math.cos(a))
         r_x = (rx + grow) * bulge
-        r_y = (ry + grow) * (0.97 if math.sin(a) > 0 else 1.0)
+        r_y = ry + grow
         pts.append((hx + r_x * math.cos(a), hy + r_y * math.sin(a)))
     return pts
 
@@ -141,30 +141,35 @@ def body():
         stroke_path(c, lambda k, y=y: (k.move_to(582, y), k.curve_to(556, y + 8, 540, y - 2, 534, y - 16)),
                     P.FUR_STRIPE, 9)
     c.restore()
-    # front legs
+    # front legs, their tops hidden under the chest fluff
     for (x, _) in PAWS:
         def leg(k, x=x):
-            k.move_to(x - 40, 330)
-            k.curve_to(x - 44, 260, x - 42, 190, x - 40, 140)
+            k.move_to(x - 42, 360)
+            k.curve_to(x - 46, 280, x - 44, 200, x - 40, 140)
             k.line_to(x + 40, 140)
-            k.curve_to(x + 42, 190, x + 44, 260, x + 40, 330)
+            k.curve_to(x + 44, 200, x + 46, 280, x + 42, 360)
             k.close_path()
-        paint_shape(c, leg, P.FUR, lw=LW, bbox=(x - 44, 140, x + 44, 330))
-        fill_path(c, lambda k, x=x: ellipse(k, x, 230, 22, 70), P.CREAM + (0.55,))
-    # chest fluff between the legs
-    def fluff(k):
-        pts = []
-        for i in range(9):
-            t = i / 8.0
-            x = 356 + 84 * t
-            pts.append((x, 300 - (12 if i % 2 else 0)))
-        k.move_to(350, 420)
-        k.curve_to(340, 380, 350, 330, 356, 300)
-        for x, y in pts[1:]:
-            k.line_to(x, y)
-        k.curve_to(446, 330, 456, 380, 446, 420)
+        paint_shape(c, leg, P.FUR, lw=LW, bbox=(x - 46, 140, x + 46, 360))
+        for y in (260, 220):
+            stroke_path(c, lambda k, x=x, y=y: (k.move_to(x - 40, y), k.curve_to(x - 30, y - 4, x - 24, y - 10, x - 22, y - 16)),
+                        P.FUR_STRIPE, 7)
+    # fluffy cream bib from the chin down over the tops of the legs
+    def bib(k):
+        k.move_to(AX - 96, 480)
+        k.curve_to(AX - 120, 420, AX - 104, 350, AX - 84, 318)
+        n = 7
+        for i in range(n):
+            x0 = AX - 84 + 168 * i / n
+            x1 = AX - 84 + 168 * (i + 1) / n
+            yb = 318 - 8 * math.sin(math.pi * (i + 0.5) / n) * 3
+            k.curve_to(x0 + 4, yb - 22, x1 - 4, yb - 22, x1, 318 if i == n - 1 else yb + 2)
+        k.curve_to(AX + 104, 350, AX + 120, 420, AX + 96, 480)
         k.close_path()
-    paint_shape(c, fluff, P.CREAM, lw=3, outline=darker(P.CREAM, 0.3), shade=False)
+    paint_shape(c, bib, P.CREAM, lw=3.5, outline=darker(P.CREAM, 0.3), shade=False)
+    for dx in (-30, 0, 30):
+        stroke_path(c, lambda k, dx=dx: (k.move_to(AX + dx - 8, 400 - abs(dx) * 0.3), k.curve_to(AX + dx - 2, 388, AX + dx + 2, 380,
+                                                                                          AX + dx + 8, 372 - abs(dx) * 0.3)),
+                    darker(P.CREAM, 0.18), 3)
     # head
     paint_shape(c, head_path, P.FUR, lw=LW, bbox=(220, 456, 576, 800))
     c.save()
@@ -296,14 +301,17 @@ def beard():
     c = p.ctx
 
     def build(k):
-        pts = [(340, 470), (352, 436), (366, 452), (380, 420), (398, 444), (416, 420), (430, 452), (444, 436),
-               (456, 470)]
-        k.move_to(*pts[0])
-        for a, b in zip(pts[1:], pts[2:] + [pts[-1]]):
-            k.line_to(*a)
-        k.curve_to(430, 486, 366, 486, 340, 470)
+        k.move_to(AX - 58, 472)
+        k.curve_to(AX - 62, 448, AX - 44, 436, AX - 30, 446)
+        k.curve_to(AX - 26, 424, AX - 6, 414, AX, 420)
+        k.curve_to(AX + 6, 414, AX + 26, 424, AX + 30, 446)
+        k.curve_to(AX + 44, 436, AX + 62, 448, AX + 58, 472)
+        k.curve_to(AX + 30, 490, AX - 30, 490, AX - 58, 472)
         k.close_path()
     paint_shape(c, build, P.CREAM, lw=3.5, outline=darker(P.CREAM, 0.35), shade=False)
+    for dx in (-30, 0, 30):
+        stroke_path(c, lambda k, dx=dx: (k.move_to(AX + dx, 462), k.line_to(AX + dx * 1.1, 444 - (8 if dx == 0 else 0))),
+                    darker(P.CREAM, 0.2), 2.5)
     return p
 
 
@@ -347,7 +355,7 @@ def face_exp(kind):
         # happy closed eyes while chewing
         for i in range(2):
             ex, ey = EYES[i]
-            paint_shape(c, lambda k, i=i: eye_hole(k, i, 2), P.FUR, lw=LW, shade=False)
+            fill_path(c, lambda k, i=i: eye_hole(k, i, 4.5), P.FUR)
             stroke_path(c, lambda k, ex=ex, ey=ey: (k.move_to(ex - 30, ey - 6), k.curve_to(ex - 15, ey + 22, ex + 15, ey + 22,
                                                                                           ex + 30, ey - 6)), OUTLINE, 6)
         def mouth(k):
@@ -371,7 +379,8 @@ def eye_blink():
     c = p.ctx
     for i in range(2):
         ex, ey = EYES[i]
-        paint_shape(c, lambda k, i=i: eye_hole(k, i, 2), P.FUR, lw=LW)
+        fill_path(c, lambda k, i=i: eye_hole(k, i, 4.5), P.FUR)
+        fill_path(c, lambda k, ex=ex, ey=ey: ellipse(k, ex, ey + 10, 40, 30), lighter(P.FUR, 0.2) + (0.5,))
         stroke_path(c, lambda k, ex=ex, ey=ey: (k.move_to(ex - 38, ey + 4), k.curve_to(ex - 15, ey - 20, ex + 15, ey - 20,
                                                                                       ex + 38, ey + 4)), OUTLINE, 6)
         for dx in (-20, 0, 20):
@@ -396,26 +405,23 @@ def head_edge(angle_deg, inset):
 
 
 def lock_specs(length):
-    """Roots on the left edge of the head and tips of each straight lock, back to front."""
+    """Roots on the left edge of the head and tips of each lock, back to front."""
     specs = []
-    if length == 0:
-        for i, ang in enumerate((150, 162, 174, 186, 198, 210, 222, 234)):
-            rx, ry = head_edge(ang, 26)
-            a = math.radians(ang + 8)
-            ln = 62 + (i % 2) * 16
-            specs.append(((rx, ry), (rx + ln * math.cos(a) - 6, ry + ln * math.sin(a) - 14), 30))
-    elif length == 1:
-        for i, ang in enumerate((146, 158, 170, 182, 194, 206, 218, 230)):
-            rx, ry = head_edge(ang, 28)
-            tx = 168 + (i % 3) * 18 - i * 3
-            ty = 470 - i * 14 - (i % 2) * 18
-            specs.append(((rx, ry), (tx, ty), 38))
-    else:
-        for i, ang in enumerate((146, 158, 170, 182, 194, 206, 218, 230)):
-            rx, ry = head_edge(ang, 28)
-            tx = 176 + (i % 3) * 22 - i * 2
-            ty = 300 - i * 12 - (i % 2) * 24
-            specs.append(((rx, ry), (tx, ty), 44))
+    angles = (168, 176, 184, 192, 200, 208, 216, 226)
+    for i, ang in enumerate(angles):
+        rx, ry = head_edge(ang, 30)
+        if length == 0:
+            a = math.radians(ang + 6)
+            ln = 70 + (i % 2) * 18
+            tip = (rx + ln * math.cos(a) - 4, ry + ln * math.sin(a) - 22)
+            width = 56
+        elif length == 1:
+            tip = (172 + (i % 3) * 14 - i * 2, 470 - i * 12 - (i % 2) * 16)
+            width = 66
+        else:
+            tip = (180 + (i % 3) * 18 - i * 2, 300 - i * 10 - (i % 2) * 22)
+            width = 74
+        specs.append(((rx, ry), tip, width))
     return specs
 
 
@@ -423,30 +429,90 @@ def lock_path(k, root, tip, width, wave=0.0):
     (x0, y0), (x1, y1) = root, tip
     dx, dy = x1 - x0, y1 - y0
     ln = math.hypot(dx, dy) or 1.0
-    nx, ny = -dy / ln, dx / ln
+    ux, uy = dx / ln, dy / ln
+    nx, ny = -uy, ux
     hw = width / 2.0
-    mx, my = x0 + dx * 0.45, y0 + dy * 0.45
-    bend = ln * 0.12 + wave
+    bend = ln * 0.1 + wave
+    # rounded root, full belly, tip flicked outwards
     k.move_to(x0 + nx * hw, y0 + ny * hw)
-    k.curve_to(mx + nx * (hw + bend), my + ny * (hw + bend), x1 + nx * hw * 0.4 - dx * 0.15,
-               y1 + ny * hw * 0.4 - dy * 0.15, x1, y1)
-    k.curve_to(x1 - nx * hw * 0.2 - dx * 0.25, y1 - ny * hw * 0.2 - dy * 0.25, mx - nx * (hw - bend),
-               my - ny * (hw - bend), x0 - nx * hw, y0 - ny * hw)
+    k.curve_to(x0 + ux * ln * 0.35 + nx * (hw + bend), y0 + uy * ln * 0.35 + ny * (hw + bend),
+               x0 + ux * ln * 0.8 + nx * (hw * 0.5 + bend), y0 + uy * ln * 0.8 + ny * (hw * 0.5 + bend),
+               x1 + nx * 6, y1 + ny * 6)
+    k.curve_to(x0 + ux * ln * 0.75 + nx * bend * 0.6, y0 + uy * ln * 0.75 + ny * bend * 0.6,
+               x0 + ux * ln * 0.35 - nx * (hw - bend), y0 + uy * ln * 0.35 - ny * (hw - bend),
+               x0 - nx * hw, y0 - ny * hw)
+    k.curve_to(x0 - nx * hw - ux * hw * 0.9, y0 - ny * hw - uy * hw * 0.9, x0 + nx * hw - ux * hw * 0.9,
+               y0 + ny * hw - uy * hw * 0.9, x0 + nx * hw, y0 + ny * hw)
     k.close_path()
+
+
+def cheek_puff(c, colour, big=False):
+    """Fluff over the roots of the locks, where the tuft grows out of the cheek."""
+    base, shade, light, line = hair_palette(colour)
+    r = 23 if big else 20
+    centres = [head_edge(a, 4) for a in range(172, 228, 11)]
+
+    def build(k):
+        for x, y in centres:
+            circle(k, x, y, r)
+    c.save()
+    c.new_path()
+    build(c)
+    c.set_source_rgb(*line)
+    c.set_line_width(8)
+    c.stroke()
+    c.restore()
+    fill_path(c, build, base)
+    for x, y in centres:
+        fill_path(c, lambda k, x=x, y=y: ellipse(k, x - 6, y + 8, r * 0.4, r * 0.22, 30), light + (0.6,))
+        stroke_path(c, lambda k, x=x, y=y: k.arc(x, y, r * 0.6, math.radians(200), math.radians(290)),
+                    mix(base, line, 0.45), 2.5)
+
+
+def sideburn(c, colour):
+    """A smooth swept mass over the roots of straight locks."""
+    base, shade, light, line = hair_palette(colour)
+    top = head_edge(164, -4)
+    bottom = head_edge(232, 10)
+    inner_top = head_edge(160, 40)
+    inner_bottom = head_edge(236, 40)
+
+    def build(k):
+        k.move_to(*inner_top)
+        k.curve_to(top[0] - 6, top[1] + 10, top[0] - 40, top[1] - 60, head_edge(196, -34)[0],
+                   head_edge(196, -34)[1])
+        k.curve_to(head_edge(214, -30)[0], head_edge(214, -30)[1], bottom[0] - 10, bottom[1] - 6, *bottom)
+        k.curve_to(inner_bottom[0] - 10, inner_bottom[1] + 10, inner_bottom[0], inner_bottom[1] + 20, *inner_bottom)
+        k.curve_to(head_edge(205, 46)[0], head_edge(205, 46)[1], head_edge(180, 50)[0], head_edge(180, 50)[1],
+                   *inner_top)
+        k.close_path()
+    paint_shape(c, build, base, outline=line, lw=4.5)
+    for d in (0, 14, 28):
+        a0 = head_edge(170 + d * 0.3, 10 + d * 0.4)
+        a1 = head_edge(222 - d * 0.2, -10 + d * 0.6)
+        stroke_path(c, lambda k, a0=a0, a1=a1, d=d: (k.move_to(*a0), k.curve_to(a0[0] - 30 + d, a0[1] - 40, a1[0] - 20 + d * 0.5,
+                                                                               a1[1] + 40, *a1)),
+                    light + (0.75,) if d == 0 else mix(base, line, 0.4) + (0.9,), 3.5 if d == 0 else 2.5)
 
 
 def draw_straight(c, length, colour):
     base, shade, light, line = hair_palette(colour)
     specs = lock_specs(length)
     for i, (root, tip, width) in enumerate(specs):
-        col = mix(base, shade, 0.35) if i % 2 == 0 else base
-        paint_shape(c, lambda k, r=root, t=tip, w=width: lock_path(k, r, t, w), col, outline=line, lw=4.0)
+        col = mix(base, shade, 0.3) if i % 2 == 0 else base
+        paint_shape(c, lambda k, r=root, t=tip, w=width: lock_path(k, r, t, w), col, outline=line, lw=4.5)
         (x0, y0), (x1, y1) = root, tip
         stroke_path(c, lambda k, x0=x0, y0=y0, x1=x1, y1=y1: (
-            k.move_to(x0 + (x1 - x0) * 0.15 + 4, y0 + (y1 - y0) * 0.15),
-            k.curve_to(x0 + (x1 - x0) * 0.4 + 8, y0 + (y1 - y0) * 0.4, x0 + (x1 - x0) * 0.6 + 6,
-                       y0 + (y1 - y0) * 0.6, x0 + (x1 - x0) * 0.75 + 2, y0 + (y1 - y0) * 0.75)),
-            light + (0.8,), 3.5)
+            k.move_to(x0 + (x1 - x0) * 0.25 + 6, y0 + (y1 - y0) * 0.25),
+            k.curve_to(x0 + (x1 - x0) * 0.45 + 9, y0 + (y1 - y0) * 0.45, x0 + (x1 - x0) * 0.6 + 7,
+                       y0 + (y1 - y0) * 0.6, x0 + (x1 - x0) * 0.75 + 3, y0 + (y1 - y0) * 0.75)),
+            light + (0.85,), 4)
+        stroke_path(c, lambda k, x0=x0, y0=y0, x1=x1, y1=y1: (
+            k.move_to(x0 + (x1 - x0) * 0.3 - 8, y0 + (y1 - y0) * 0.3),
+            k.curve_to(x0 + (x1 - x0) * 0.5 - 6, y0 + (y1 - y0) * 0.5, x0 + (x1 - x0) * 0.65 - 6,
+                       y0 + (y1 - y0) * 0.65, x0 + (x1 - x0) * 0.8 - 2, y0 + (y1 - y0) * 0.8)),
+            mix(base, line, 0.4), 2.5)
+    sideburn(c, colour)
 
 
 def draw_curly(c, length, colour):
@@ -455,19 +521,25 @@ def draw_curly(c, length, colour):
     for i, (root, tip, width) in enumerate(specs):
         (x0, y0), (x1, y1) = root, tip
         ln = math.hypot(x1 - x0, y1 - y0)
-        n = max(2, int(ln / 26))
-        r = width * 0.48
+        r = width * 0.5
+        n = max(2, int(ln / (r * 1.1)))
         for j in range(n + 1):
             t = j / float(n)
-            x = x0 + (x1 - x0) * t + math.sin(t * math.pi * 3 + i) * 8
+            x = x0 + (x1 - x0) * t + (7 if (i + j) % 2 else -7)
             y = y0 + (y1 - y0) * t
-            rr = r * (1.0 - 0.35 * t)
+            rr = r * (1.0 - 0.3 * t)
             col = mix(base, shade, 0.3) if (i + j) % 2 else base
-            paint_shape(c, lambda k, x=x, y=y, rr=rr: circle(k, x, y, rr), col, outline=line, lw=3.5)
-            stroke_path(c, lambda k, x=x, y=y, rr=rr: k.arc(x, y, rr * 0.55, math.radians(100), math.radians(330)),
-                        mix(base, line, 0.5), 2.5)
-            fill_path(c, lambda k, x=x, y=y, rr=rr: ellipse(k, x - rr * 0.35, y + rr * 0.35, rr * 0.28, rr * 0.18, 30),
-                      light + (0.85,))
+            paint_shape(c, lambda k, x=x, y=y, rr=rr: circle(k, x, y, rr), col, outline=line, lw=4)
+
+            def spiral(k, x=x, y=y, rr=rr):
+                for s_ in range(26):
+                    a = math.radians(120 + s_ * 18)
+                    q = rr * (0.72 - s_ * 0.022)
+                    (k.move_to if s_ == 0 else k.line_to)(x + q * math.cos(a), y + q * math.sin(a))
+            stroke_path(c, spiral, mix(base, line, 0.55), 3)
+            fill_path(c, lambda k, x=x, y=y, rr=rr: ellipse(k, x - rr * 0.4, y + rr * 0.42, rr * 0.26, rr * 0.15, 30),
+                      light + (0.9,))
+    cheek_puff(c, colour, big=True)
 
 
 def hair_layer(side, style, colour):
@@ -534,33 +606,42 @@ def dust(side):
     head_path(c, 8)
     body_path(c)
     c.clip()
-    mud = hexc('#7A5B3E')
+    mud = hexc('#8A6A48')
     sgn = -1 if side == 'left' else 1
-    for i in range(14):
-        x = AX + sgn * rnd.uniform(40, 190)
-        y = rnd.uniform(180, 780)
-        fill_path(c, lambda k, x=x, y=y: ellipse(k, x, y, rnd.uniform(18, 48), rnd.uniform(12, 30), rnd.uniform(0, 180)),
-                  mud + (0.45,))
-    for i in range(40):
+    # soft grubby smudges, then grit
+    for i in range(12):
+        x = AX + sgn * rnd.uniform(50, 190)
+        y = rnd.uniform(200, 780)
+        r = rnd.uniform(26, 52)
+        fill_path(c, lambda k, x=x, y=y, r=r: ellipse(k, x, y, r, r * 0.7, rnd.uniform(0, 180)),
+                  rgrad(x, y, r, [(0, mud + (0.55,)), (0.7, mud + (0.35,)), (1, mud + (0.0,))]))
+    for i in range(50):
         x = AX + sgn * rnd.uniform(30, 200)
         y = rnd.uniform(160, 790)
-        fill_path(c, lambda k, x=x, y=y: circle(k, x, y, rnd.uniform(2, 5)), darker(mud, 0.3) + (0.75,))
+        fill_path(c, lambda k, x=x, y=y: circle(k, x, y, rnd.uniform(1.8, 4.2)), darker(mud, 0.35) + (0.8,))
     c.restore()
-    # matted clumps at the cheek
+    # tangled, matted fur at the cheek
     c.save()
     if side == 'right':
         c.translate(2 * AX, 0)
         c.scale(-1, 1)
-    for i in range(7):
-        ang = 156 + i * 11
-        x0, y0 = head_edge(ang, 20)
-        a = math.radians(ang + rnd.uniform(-10, 25))
-        ln = rnd.uniform(50, 80)
-        tip = (x0 + ln * math.cos(a), y0 + ln * math.sin(a) - 20)
-        paint_shape(c, lambda k, r=(x0, y0), t=tip: lock_path(k, r, t, 34, wave=6), mix(P.HAIR[0], mud, 0.55),
-                    outline=darker(mud, 0.4), lw=3.5)
-    # a stray leaf
-    paint_shape(c, lambda k: ellipse(k, 268, 742, 16, 8, 35), hexc('#7CB342'), lw=2.5)
+    matted = mix(P.HAIR[0], mud, 0.5)
+    for i in range(9):
+        ang = 170 + i * 7
+        x0, y0 = head_edge(ang, 22)
+        a = math.radians(ang + rnd.uniform(-30, 30))
+        ln = rnd.uniform(45, 75)
+        tip = (x0 + ln * math.cos(a), y0 + ln * math.sin(a) - 16)
+        paint_shape(c, lambda k, r=(x0, y0), t=tip: lock_path(k, r, t, 30, wave=rnd.uniform(-14, 14)),
+                    matted if i % 2 else darker(matted, 0.15), outline=darker(mud, 0.5), lw=3.5)
+    for i in range(6):
+        x0, y0 = head_edge(172 + i * 10, 6)
+        stroke_path(c, lambda k, x0=x0, y0=y0: (k.move_to(x0, y0), k.curve_to(x0 - 30, y0 + 20, x0 - 10, y0 - 30,
+                                                                             x0 - 40, y0 - 14)),
+                    darker(mud, 0.4), 2.5)
+    # a stray leaf caught in the fur
+    paint_shape(c, lambda k: ellipse(k, 262, 742, 16, 8, 35), hexc('#7CB342'), lw=2.5)
+    stroke_path(c, lambda k: (k.move_to(250, 734), k.line_to(274, 750)), darker(hexc('#7CB342'), 0.4), 2)
     c.restore()
     return p
 
@@ -576,6 +657,8 @@ def soap(side):
         y = 790 - t * 480 + rnd.uniform(-20, 20)
         x = AX + sgn * (rnd.uniform(70, 200) if y > 420 else rnd.uniform(60, 170))
         blobs.append((x, y, rnd.uniform(26, 46)))
+    blobs = [(x, y, r) for x, y, r in blobs
+             if min(math.hypot(x - ex, y - ey) for ex, ey in EYES) > r + 40 and not (abs(x - AX) < 70 and y < 560)]
     for x, y, r in blobs:
         shade = rgrad(x - r * 0.3, y + r * 0.3, r * 1.3, [(0, (1, 1, 1)), (0.7, (0.93, 0.95, 1.0)), (1, (0.75, 0.8, 0.95))])
         fill_path(c, lambda k, x=x, y=y, r=r: circle(k, x, y, r + 3), (0.55, 0.65, 0.85, 0.9))
@@ -595,13 +678,16 @@ def shower_mask(side):
     c = p.ctx
     rnd = random.Random(31 if side == 'left' else 32)
     c.save()
-    side_clip(c, side)
     c.new_path()
     head_path(c, 4)
     body_path(c)
     c.clip()
-    c.set_source_rgba(0.25, 0.4, 0.75, 0.28)
-    c.paint()
+    sgn = -1 if side == 'left' else 1
+    tint = (0.25, 0.4, 0.75)
+    g = lgrad(AX + sgn * 200, 0, AX + sgn * 20, 0, [(0, tint + (0.3,)), (0.6, tint + (0.18,)), (1, tint + (0.0,))])
+    c.rectangle(-10, -10, 800, 1100)
+    c.set_source(g)
+    c.fill()
     c.restore()
     c.save()
     if side == 'right':

@@ -9,7 +9,7 @@ INNER_EAR = hexc('#FFB3C4')
 BLUSH = hexc('#FF7A9C', 0.45)
 
 # Colour 1 is the cat's own ginger; 2 to 8 are the dyes of the colour panel.
-HAIR = [hexc(c) for c in ('#F39443', '#FF74B2', '#4DB2FF', '#9B6BFF', '#4FCB7A', '#EE4848', '#FFD23F',
+HAIR = [hexc(c) for c in ('#E57A35', '#FF74B2', '#4DB2FF', '#9B6BFF', '#4FCB7A', '#EE4848', '#FFD23F',
                           '#3D4170')]
 HAIR_NAMES = ['ginger', 'pink', 'blue', 'purple', 'green', 'red', 'yellow', 'midnight']
 
