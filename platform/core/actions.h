@@ -47,15 +47,20 @@ public:
     explicit TimedAction(float duration);
     void start(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return elapsed_ >= duration_; }
+    // Done once it has been stepped and its time has run out (a zero-length action completes on its
+    // first step, not before it).
+    bool isDone() const override { return !firstStep_ && elapsed_ >= duration_; }
     float duration() const override { return duration_; }
-    float elapsed() const { return elapsed_; }
+    float elapsed() const { return float(elapsed_); }
+    // Elapsed time without float rounding; composites carry the part past the end into the next action.
+    double elapsedPrecise() const { return elapsed_; }
     // t in [0, 1]; called with exactly 1 on the frame the action completes.
     virtual void update(float t) = 0;
 
 protected:
     float duration_;
-    float elapsed_ = 0.0f;
+    // Summed in double so that n steps of 1/60 s reach n/60 s exactly enough (no extra frame).
+    double elapsed_ = 0.0;
     bool firstStep_ = true;
 };
 
@@ -279,6 +284,8 @@ private:
     Ptr<Action> template_;
     Ptr<Action> running_;
     Curve curve_;
+    TimedAction* leaf_ = nullptr;  // the inner action when it interpolates by update(t)
+    double easedElapsed_ = 0.0;    // how far a composite inner action has been stepped
 };
 
 // Named shorthands for the curves the game uses.
@@ -292,6 +299,7 @@ public:
     static Ptr<CallFunc> create(std::function<void()> fn);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     Ptr<Action> clone() const override;
+    void start(Node* target) override;
     void step(float) override;
     bool isDone() const override { return done_; }
 
@@ -305,6 +313,7 @@ public:
     static Ptr<Place> create(Vec2 p);
     explicit Place(Vec2 p) : p_(p) {}
     Ptr<Action> clone() const override;
+    void start(Node* target) override;
     void step(float) override;
     bool isDone() const override { return done_; }
 
@@ -318,6 +327,7 @@ public:
     static Ptr<Show> create(bool visible = true);
     explicit Show(bool visible) : visible_(visible) {}
     Ptr<Action> clone() const override;
+    void start(Node* target) override;
     void step(float) override;
     bool isDone() const override { return done_; }
 
@@ -336,14 +346,19 @@ public:
     int countFor(const Node* target) const;
     void update(float dt);
     std::size_t total() const;
+    // Drops every action (Director::reset).
+    void clear();
 
 private:
     struct Entry {
         Node* target;
         Ptr<Action> action;
+        bool started;
     };
+    void compact();
     std::vector<Entry> entries_;
     bool updating_ = false;
+    bool dirty_ = false;  // entries were removed while updating; compacted after the pass
 };
 
 }  // namespace engine

@@ -85,6 +85,7 @@ private:
     unsigned nextId_ = 1;
     float volume_ = 1.0f;
     bool musicPlaying_ = false;
+    bool musicLoaded_ = false;  // a track was started, so resume has something to go on with
 };
 
 // The silent backend: accepts everything, plays nothing.

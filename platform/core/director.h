@@ -32,6 +32,9 @@ class Canvas;
 class Director {
 public:
     static Director& instance();
+    // False once the Director has been destroyed at process exit (and before it was first made): nodes
+    // that outlive it skip telling its managers they are gone.
+    static bool isAlive();
 
     void setView(Ptr<GLView> view);
     GLView* view() const { return view_.get(); }
@@ -77,9 +80,15 @@ public:
     // Ends every scene, timer, action, listener and texture; the view is dropped too.
     void reset();
 
+    // Game time passes only while the loop runs and the Director is not paused.
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
 private:
-    Director() = default;
-    void setNextScene();
+    Director();
+    void setNextScene(float dt);
+    TransitionFade* transition() const;
     Ptr<GLView> view_;
     Ptr<Scene> running_, next_;
     bool displayStats_ = false;

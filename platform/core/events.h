@@ -114,13 +114,23 @@ public:
     bool isTouchActive() const { return activeId_ >= 0; }
     void keyPressed(int code);
     void keyReleased(int code);
+    // The touch being tracked (the finger that is down, or the last one).
+    const Touch& currentTouch() const { return touch_; }
+    // Drops every listener and forgets the finger (Director::reset).
+    void clear();
 
 private:
-    std::vector<EventListener*> sortedListeners() const;
+    // Listeners in the running scene, topmost node first.
+    std::vector<Ptr<EventListener>> sortedListeners() const;
+    bool live(const EventListener* l) const;
+    void compact();
+    void cancelClaims();
     std::vector<Ptr<EventListener>> listeners_;
     bool enabled_ = true;
     int activeId_ = -1;
     Touch touch_;
+    int dispatching_ = 0;
+    bool dirty_ = false;
 };
 
 }  // namespace engine

@@ -66,8 +66,9 @@ public:
 
 private:
     MenuItem* itemAt(Vec2 world) const;
+    bool shownOnScreen() const;
     Ptr<class TouchListener> listener_;
-    MenuItem* tracked_ = nullptr;
+    Ptr<MenuItem> tracked_;  // the item the finger went down on
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/node.h"
@@ -24,7 +25,10 @@ public:
     void schedule(Node* target, TimerKey key, std::function<void(float)> callback, float interval,
                   float delay, bool repeat);
     void unschedule(Node* target, const TimerKey& key);
+    // Timers and the per-frame update.
     void unscheduleAllFor(Node* target);
+    // Timers only; the per-frame update stays.
+    void unscheduleTimersFor(Node* target);
     bool isScheduled(const Node* target, const TimerKey& key) const;
     std::size_t countFor(const Node* target) const;
 
@@ -34,20 +38,30 @@ public:
 
     // One tick: timers in order, then the registered per-frame updates.
     void tick(float dt);
+    // The two halves of tick; the Director runs the actions between them.
+    void tickTimers(float dt);
+    void tickUpdates(float dt);
+    std::size_t timerCount() const;
+    // Drops every timer and update (Director::reset).
+    void clear();
 
 private:
     struct Timer {
         Node* target;
         TimerKey key;
-        std::function<void(float)> callback;
-        float interval, delay, elapsed;
+        // Shared so a callback can be called while it unschedules or reschedules itself.
+        std::shared_ptr<std::function<void(float)>> callback;
+        float interval, delay;
+        double elapsed;
         bool repeat;
         bool cancelled;
-        bool fresh;  // scheduled during the current tick; waits for the next
+        bool fired;  // a repeating timer has fired once; from then on it waits its interval
     };
+    void compact();
     std::vector<Timer> timers_;
     std::vector<Node*> updates_;
     bool ticking_ = false;
+    bool dirty_ = false;
 };
 
 }  // namespace engine

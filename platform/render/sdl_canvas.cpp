@@ -1,0 +1,291 @@
+#include "platform/render/sdl_canvas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/director.h"
+#include "platform/core/log.h"
+#include "platform/core/texture.h"
+#include "platform/core/view.h"
+
+namespace engine {
+namespace {
+
+constexpr std::uint32_t kUploadMagic = 0x53444c54;  // "SDLT"
+
+// What hangs on an engine::Texture: its SDL_Texture in each canvas that drew it. An entry with a null
+// texture remembers that the upload failed, so a picture too big for the renderer logs once, not per frame.
+struct Upload {
+    std::uint32_t magic = kUploadMagic;
+    std::vector<std::pair<std::uint64_t, SDL_Texture*>> perCanvas;
+};
+
+// Live canvases by generation. Never destroyed, so textures released during static destruction still
+// find it.
+std::unordered_map<std::uint64_t, SdlCanvas*>& liveCanvases() {
+    static auto* canvases = new std::unordered_map<std::uint64_t, SdlCanvas*>();
+    return *canvases;
+}
+
+std::uint64_t nextGeneration() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+
+void destroyUpload(void* handle) {
+    auto* upload = static_cast<Upload*>(handle);
+    if (!upload || upload->magic != kUploadMagic) return;
+    auto& live = liveCanvases();
+    for (auto& [generation, texture] : upload->perCanvas) {
+        auto it = live.find(generation);
+        if (it != live.end() && texture) it->second->forgetTexture(texture);
+    }
+    delete upload;
+}
+
+// Straight-alpha pixels with the colour of each fully transparent pixel replaced by the mean colour of
+// its visible neighbours (alpha stays 0), so filtering at an edge blends towards the edge's own colour.
+std::vector<std::uint8_t> bleedTransparentEdges(const Texture& texture) {
+    const int w = texture.width(), h = texture.height();
+    std::vector<std::uint8_t> out = texture.pixels();
+    const std::vector<std::uint8_t>& in = texture.pixels();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = (std::size_t(y) * w + x) * 4;
+            if (in[i + 3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const std::size_t j = (std::size_t(ny) * w + nx) * 4;
+                    if (in[j + 3] == 0) continue;
+                    r += in[j];
+                    g += in[j + 1];
+                    b += in[j + 2];
+                    ++n;
+                }
+            }
+            if (n > 0) {
+                out[i] = std::uint8_t(r / n);
+                out[i + 1] = std::uint8_t(g / n);
+                out[i + 2] = std::uint8_t(b / n);
+            }
+        }
+    }
+    return out;
+}
+
+SDL_Color toSdl(Color4 c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+// Reused between draws; everything runs on the main thread.
+std::vector<SDL_Vertex>& vertexScratch() {
+    static std::vector<SDL_Vertex> scratch;
+    return scratch;
+}
+
+}  // namespace
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer), generation_(nextGeneration()) {
+    liveCanvases()[generation_] = this;
+    updateMapping();
+}
+
+SdlCanvas::~SdlCanvas() {
+    liveCanvases().erase(generation_);
+    for (SDL_Texture* t : owned_) SDL_DestroyTexture(t);
+    owned_.clear();
+    if (Director::instance().canvas() == this) Director::instance().setCanvas(nullptr);
+}
+
+void SdlCanvas::forgetTexture(SDL_Texture* texture) {
+    if (owned_.erase(texture) > 0) SDL_DestroyTexture(texture);
+}
+
+void SdlCanvas::updateMapping() {
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_) != 0) {
+        outputW_ = outputH_ = 0;
+    }
+    const GLView* view = Director::instance().view();
+    if (!view) {
+        toPixels_ = Affine{1, 0, 0, -1, 0, float(outputH_)};
+        return;
+    }
+    const Vec2 origin = view->pointsToPixels(Vec2(0, 0));
+    const Vec2 ex = view->pointsToPixels(Vec2(1, 0)) - origin;
+    const Vec2 ey = view->pointsToPixels(Vec2(0, 1)) - origin;
+    Affine m{ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
+    // The renderer may be bigger or smaller than the frame the game lays out in (a window scaled to fit
+    // the display, a screenshot of another size): stretch the frame onto the output.
+    const Size frame = view->frameSize();
+    if (frame.width > 0 && frame.height > 0 && outputW_ > 0 && outputH_ > 0) {
+        const float sx = float(outputW_) / frame.width, sy = float(outputH_) / frame.height;
+        if (sx != 1.0f || sy != 1.0f) m = Affine{sx, 0, 0, sy, 0, 0} * m;
+    }
+    toPixels_ = m;
+}
+
+Vec2 SdlCanvas::toPixels(Vec2 points) const {
+    return toPixels_.apply(points);
+}
+
+void SdlCanvas::beginFrame() {
+    const long frames = stats_.frames + 1;
+    stats_ = Stats{};
+    stats_.frames = frames;
+    updateMapping();
+    if (!renderer_) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlCanvas::endFrame() {}
+
+Rect SdlCanvas::visibleRect() const {
+    if (Director::instance().view()) {
+        const Vec2 o = Director::instance().visibleOrigin();
+        const Size s = Director::instance().visibleSize();
+        return Rect(o.x, o.y, s.width, s.height);
+    }
+    return Rect(0, 0, float(outputW_), float(outputH_));
+}
+
+bool SdlCanvas::offOutput(const float* xs, const float* ys, int count) const {
+    if (count <= 0) return true;
+    float minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    // NaN coordinates (a degenerate transform) fail every comparison; treat them as off screen too.
+    if (!(maxX > 0.0f && minX < float(outputW_) && maxY > 0.0f && minY < float(outputH_))) return true;
+    return false;
+}
+
+SDL_Texture* SdlCanvas::textureFor(const Texture& texture) {
+    auto* upload = static_cast<Upload*>(texture.backendHandle());
+    if (upload && upload->magic == kUploadMagic) {
+        for (auto& [generation, sdl] : upload->perCanvas) {
+            if (generation == generation_) return sdl;
+        }
+    }
+    if (!upload) {
+        upload = new Upload();
+        texture.setBackendHandle(upload, &destroyUpload);
+    } else if (upload->magic != kUploadMagic) {
+        return nullptr;
+    }
+
+    SDL_Texture* sdl = nullptr;
+    const int w = texture.width(), h = texture.height();
+    if (w > 0 && h > 0 && texture.pixels().size() >= std::size_t(w) * h * 4) {
+        sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (sdl) {
+            const std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
+            SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
+            SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+            owned_.insert(sdl);
+            ++stats_.uploads;
+        } else {
+            log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
+        }
+    } else {
+        log::warn("texture %s has no pixels to draw (%d x %d)", texture.name().c_str(), w, h);
+    }
+    upload->perCanvas.emplace_back(generation_, sdl);
+    return sdl;
+}
+
+void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) {
+    if (!renderer_ || tint.a == 0) return;
+    float xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toPixels_.apply(corners[i]);
+        xs[i] = p.x;
+        ys[i] = p.y;
+    }
+    if (offOutput(xs, ys, 4)) {
+        ++stats_.culled;
+        return;
+    }
+    SDL_Texture* sdl = textureFor(texture);
+    if (!sdl) return;
+    // Corners come bottom-left, bottom-right, top-right, top-left of the picture; the picture's first row
+    // is its top.
+    static constexpr float kU[4] = {0, 1, 1, 0};
+    static constexpr float kV[4] = {1, 1, 0, 0};
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Vertex v[4];
+    const SDL_Color c = toSdl(tint);
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    if (SDL_RenderGeometry(renderer_, sdl, v, 4, kIndices, 6) == 0) ++stats_.quads;
+}
+
+void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount, BlendMode blend) {
+    if (!renderer_ || !vertices || vertexCount <= 0) return;
+    if (indices) {
+        if (indexCount <= 0 || indexCount % 3 != 0) return;
+        for (int i = 0; i < indexCount; ++i) {
+            if (indices[i] < 0 || indices[i] >= vertexCount) {
+                log::warn("triangle batch refers to vertex %d of %d; not drawn", indices[i], vertexCount);
+                return;
+            }
+        }
+    } else if (vertexCount % 3 != 0) {
+        return;
+    }
+
+    std::vector<SDL_Vertex>& v = vertexScratch();
+    v.resize(std::size_t(vertexCount));
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vec2 p = toPixels_.apply(vertices[i].position);
+        v[i] = SDL_Vertex{SDL_FPoint{p.x, p.y}, toSdl(vertices[i].color),
+                          SDL_FPoint{vertices[i].uv.x, vertices[i].uv.y}};
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const float bx[2] = {minX, maxX}, by[2] = {minY, maxY};
+    if (offOutput(bx, by, 2)) {
+        ++stats_.culled;
+        return;
+    }
+
+    const SDL_BlendMode mode = blend == BlendMode::kAdditive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_Texture* sdl = nullptr;
+    if (texture) {
+        sdl = textureFor(*texture);
+        if (!sdl) return;
+        SDL_SetTextureBlendMode(sdl, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    if (SDL_RenderGeometry(renderer_, sdl, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0) {
+        ++stats_.batches;
+    }
+}
+
+void SdlCanvas::fill(Color4 color) {
+    if (!renderer_ || color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, nullptr);
+    ++stats_.fills;
+}
+
+}  // namespace engine

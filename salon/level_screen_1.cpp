@@ -1,0 +1,68 @@
+// The salon's factories and the order in which a salon is put together.
+#include "salon/level_screen_1.h"
+
+#include "app/ad_call_jni.h"
+#include "platform/core/director.h"
+#include "platform/core/events.h"
+
+using namespace engine;
+
+Ptr<Scene> Level_Screen_1::createScene() {
+    Ptr<Scene> scene = Scene::create();
+    Ptr<Level_Screen_1> layer = create();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+Ptr<Level_Screen_1> Level_Screen_1::create() {
+    // Every member has a zero initialiser, so a fresh object is the unkempt cat's state before init.
+    Ptr<Level_Screen_1> layer = make<Level_Screen_1>();
+    if (!layer->init()) return nullptr;  // the last reference goes, and the half-built layer with it
+    return layer;
+}
+
+// Every node belongs to the scene graph and every listener and timer is dropped by the node base.
+Level_Screen_1::~Level_Screen_1() = default;
+
+bool Level_Screen_1::init() {
+    if (!Layer::init()) return false;
+
+    // Every salon that starts is a chance for the host to show its advertisement.
+    AdCall_Jni::showFullScreenAd();
+
+    EventDispatcher& events = Director::instance().events();
+    // Bound to the layer, so the touch lock pauses the back key together with the touches.
+    key_listener = KeyListener::create();
+    key_listener->onKeyReleased = [this](int keyCode) { onKeyReleased(keyCode); };
+    events.addListener(key_listener, this);
+
+    phase = 1;
+    settings_closed = true;
+
+    visible_size = Director::instance().visibleSize();
+    scale_x = visible_size.width / 768.0f;
+    scale_y = visible_size.height * (1.0f / 1024.0f);
+
+    // Load every salon picture anew and let the previous screen's pictures go.
+    Director::instance().textureCache().removeAllTextures();
+
+    build_cat_figure();
+    build_desk();
+
+    settings_closed = true;
+    align_menu_and_audio();
+
+    // Not swallowing: the listener is the last to be offered a touch anyway, and the menu above
+    // takes the taps on its enabled items before the salon sees them.
+    touch_listener = TouchListener::create();
+    touch_listener->swallowTouches = false;
+    touch_listener->onBegan = [this](Touch& touch) { return onTouchBegan(touch); };
+    touch_listener->onMoved = [this](Touch& touch) { onTouchMoved(touch); };
+    touch_listener->onEnded = [this](Touch& touch) { onTouchEnded(touch); };
+    touch_listener->onCancelled = [this](Touch& touch) { onTouchCancelled(touch); };
+    events.addListener(touch_listener, this);
+
+    // The first blink; from then on the blink keeps itself going.
+    scheduleOnce(&Level_Screen_1::close_eye_animation, 1.0f);
+    return true;
+}

@@ -1,0 +1,479 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/core/application.h"
+#include "platform/core/audio.h"
+#include "platform/core/director.h"
+#include "platform/core/headless.h"
+#include "platform/core/host.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene.h"
+#include "platform/core/view.h"
+#include "platform/render/screenshot.h"
+#include "tools/runner/script_parser.h"
+#include "tools/runner/script_runner.h"
+#include "tools/runner/state_dump.h"
+
+#ifndef SALON_ASSET_DIR
+#define SALON_ASSET_DIR "assets"
+#endif
+
+namespace salon_script {
+
+using nlohmann::json;
+
+namespace {
+
+Session* g_active = nullptr;
+
+// The host of a scripted run: every method exists and returns at once, except those the script
+// declared missing. The bridge records each request and whether it was served.
+class ScriptHost : public engine::HostBackend {
+public:
+    explicit ScriptHost(std::shared_ptr<std::set<std::string>> missing) : missing_(std::move(missing)) {}
+    bool findStaticMethod(engine::HostMethod& method) override { return !missing_->count(method.name); }
+    void callStaticVoidMethod(const engine::HostMethod&) override {}
+    void release(engine::HostMethod&) override {}
+
+private:
+    std::shared_ptr<std::set<std::string>> missing_;
+};
+
+const char* opText(Op op) {
+    switch (op) {
+        case Op::kEq: return "==";
+        case Op::kNe: return "!=";
+        case Op::kLt: return "<";
+        case Op::kLe: return "<=";
+        case Op::kGt: return ">";
+        case Op::kGe: return ">=";
+    }
+    return "?";
+}
+
+constexpr double kTolerance = 0.001;
+
+bool compareNumbers(double a, Op op, double b) {
+    bool eq = std::fabs(a - b) <= kTolerance;
+    switch (op) {
+        case Op::kEq: return eq;
+        case Op::kNe: return !eq;
+        case Op::kLt: return a < b && !eq;
+        case Op::kLe: return a < b || eq;
+        case Op::kGt: return a > b && !eq;
+        case Op::kGe: return a > b || eq;
+    }
+    return false;
+}
+
+bool compareStrings(const std::string& a, Op op, const std::string& b) {
+    switch (op) {
+        case Op::kEq: return a == b;
+        case Op::kNe: return a != b;
+        case Op::kLt: return a < b;
+        case Op::kLe: return a <= b;
+        case Op::kGt: return a > b;
+        case Op::kGe: return a >= b;
+    }
+    return false;
+}
+
+// Values of different kinds are never equal and never ordered.
+bool compareValues(const json& actual, Op op, const std::string& value, bool quoted) {
+    auto equalityOnly = [op](bool equal) {
+        if (op == Op::kEq) return equal;
+        if (op == Op::kNe) return !equal;
+        return false;
+    };
+    if (quoted) return actual.is_string() ? compareStrings(actual.get<std::string>(), op, value) : equalityOnly(false);
+    if (value == "null") return equalityOnly(actual.is_null());
+    if (value == "true" || value == "false") {
+        if (actual.is_boolean()) return equalityOnly(actual.get<bool>() == (value == "true"));
+        if (actual.is_number()) return compareNumbers(actual.get<double>(), op, value == "true" ? 1 : 0);
+        return equalityOnly(false);
+    }
+    if (auto n = parseNumber(value)) {
+        if (actual.is_number()) return compareNumbers(actual.get<double>(), op, *n);
+        if (actual.is_boolean()) return compareNumbers(actual.get<bool>() ? 1 : 0, op, *n);
+        if (actual.is_string()) return compareStrings(actual.get<std::string>(), op, value);
+        return equalityOnly(false);
+    }
+    if (actual.is_string()) return compareStrings(actual.get<std::string>(), op, value);
+    if (actual.is_array() || actual.is_object())
+        return equalityOnly(actual.dump(-1, ' ', false, json::error_handler_t::replace) == value);
+    return equalityOnly(false);
+}
+
+// Walks "a.b.3.c" into a JSON value: object keys, array indices. Nothing when a step is missing.
+std::optional<json> walk(const json& root, const std::vector<std::string>& parts, std::size_t from) {
+    const json* at = &root;
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        if (at->is_object()) {
+            auto it = at->find(p);
+            if (it == at->end()) return std::nullopt;
+            at = &*it;
+        } else if (at->is_array()) {
+            auto index = parseInteger(p);
+            if (!index || *index < 0 || std::size_t(*index) >= at->size()) return std::nullopt;
+            at = &(*at)[std::size_t(*index)];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return *at;
+}
+
+std::vector<std::string> splitDots(const std::string& name) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = name.find('.', start);
+        parts.push_back(name.substr(start, dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+struct Session::Impl {
+    Options options;
+    GameHooks hooks;
+    int screenW = 768, screenH = 1024;
+    bool launched = false;
+    long long frames = 0;
+    long line = 0;
+    std::unique_ptr<engine::HeadlessDriver> driver;
+    std::shared_ptr<std::set<std::string>> missingHostMethods = std::make_shared<std::set<std::string>>();
+
+    // The whole engine back to the state of a fresh process.
+    void cleanEngine() {
+        engine::Director::instance().reset();
+        engine::AudioEngine::instance().setBackend(nullptr);
+        engine::AudioEngine::instance().clearRecord();
+        engine::HostBridge::instance().clearRecord();
+        engine::log::clear();
+        if (int* music = hooks.music ? hooks.music() : nullptr) *music = 1;
+    }
+
+    void teardown() {
+        engine::Director::instance().reset();
+        if (hooks.destroyApp) hooks.destroyApp();
+        engine::AudioEngine::instance().setBackend(nullptr);
+        engine::AudioEngine::instance().clearRecord();
+        engine::HostBridge::instance().setBackend(nullptr);
+        engine::HostBridge::instance().clearRecord();
+        engine::log::clear();
+        engine::log::setEcho(true);
+        if (int* music = hooks.music ? hooks.music() : nullptr) *music = 1;
+    }
+
+    engine::Vec2 toPixels(double x, double y) const {
+        engine::Vec2 points{float(x), float(y)};
+        if (auto* view = engine::Director::instance().view()) return view->pointsToPixels(points);
+        return {points.x, float(screenH) - points.y};
+    }
+
+    void runFrames(long long n) {
+        if (n <= 0) return;
+        driver->frames(int(n));
+        frames += n;
+    }
+
+    // Returns an error text, or "" when the launch went through.
+    std::string launch() {
+        if (!launched) {
+            cleanEngine();
+            std::string assets = options.assetsDir.empty() ? std::string(SALON_ASSET_DIR) : options.assetsDir;
+            engine::resources::setSearchPaths({assets});
+            engine::random().seed(options.seed);
+            std::srand(unsigned(options.seed));
+            engine::HostBridge::instance().setBackend(std::make_unique<ScriptHost>(missingHostMethods));
+            engine::GLView::setDefaultFrameSize(screenW, screenH);
+            driver = std::make_unique<engine::HeadlessDriver>(screenW, screenH);
+            launched = true;
+        }
+        if (hooks.nativeInit) hooks.nativeInit();
+        engine::Application* app = hooks.app ? hooks.app() : nullptr;
+        if (!app) return "the game's initialisation made no application object";
+        if (!driver->launch(*app)) return "the application's launch returned false";
+        return "";
+    }
+
+    // The scene the dump describes, the layer in it, and its name.
+    struct Shown {
+        engine::Scene* running = nullptr;
+        engine::Node* layerScene = nullptr;
+        engine::Node* layer = nullptr;
+        json scene = nullptr;
+        json members = json::object();
+    };
+    Shown shown() const {
+        Shown s;
+        engine::Director& director = engine::Director::instance();
+        // Before the first launch the engine may still hold what an earlier user left; nothing runs yet.
+        s.running = launched ? director.runningScene() : nullptr;
+        if (!s.running) return s;
+        s.layerScene = s.running;
+        bool transition = director.isInTransition();
+        if (auto* fade = dynamic_cast<engine::TransitionFade*>(s.running)) {
+            transition = true;
+            if (fade->inScene()) s.layerScene = fade->inScene();
+        }
+        std::string name;
+        if (hooks.inspect && hooks.inspect(s.layerScene, &name, &s.layer, &s.members)) {
+            s.scene = name;
+        } else {
+            s.scene = "other";
+        }
+        if (transition) s.scene = "transition";
+        return s;
+    }
+
+    json state() const {
+        engine::Director& director = engine::Director::instance();
+        Shown s = shown();
+        json j;
+        j["time"] = seconds(double(frames) / 60.0);
+        j["frame"] = frames;
+        j["game_time"] = seconds(launched ? director.time() : 0.0);
+        j["scene"] = s.scene;
+        if (auto* view = launched ? director.view() : nullptr) {
+            engine::Size size = view->visibleSize();
+            j["visible_size"] = {number(size.width), number(size.height)};
+        } else {
+            j["visible_size"] = nullptr;
+        }
+        int* music = hooks.music ? hooks.music() : nullptr;
+        j["MUSIC"] = music ? json(*music) : json(nullptr);
+        j["listeners_paused"] = s.layer ? director.events().isPausedFor(s.layer) : false;
+        j["node_count"] = s.running ? s.running->countNodes() : 0;
+        j["members"] = std::move(s.members);
+        j["audio"] = audioJson();
+        j["host"] = hostJson();
+        j["log"] = logJson();
+        return j;
+    }
+
+    std::optional<json> lookup(const std::string& name) const {
+        if (startsWith(name, "count.")) {
+            std::string rest = name.substr(6);
+            long long n = 0;
+            if (startsWith(rest, "effect.")) {
+                std::string file = rest.substr(7);
+                for (const auto& c : engine::AudioEngine::instance().calls())
+                    n += c.op == "play_effect" && c.file == file;
+            } else if (startsWith(rest, "host.")) {
+                std::string method = rest.substr(5);
+                for (const auto& r : engine::HostBridge::instance().requests()) n += r.method == method;
+            } else if (startsWith(rest, "log.")) {
+                std::string text = rest.substr(4);
+                for (const auto& l : engine::log::lines()) n += startsWith(l.text, text);
+            } else {
+                return std::nullopt;
+            }
+            return json(n);
+        }
+        json s = state();
+        std::vector<std::string> parts = splitDots(name);
+        const json& members = s["members"];
+        if (members.contains(parts[0])) return walk(members, parts, 0);
+        return walk(s, parts, 0);
+    }
+};
+
+Session::Session(Options options, GameHooks hooks) : impl_(new Impl) {
+    if (g_active) {
+        std::fprintf(stderr, "salon_script::Session: only one session may exist at a time\n");
+        std::abort();
+    }
+    g_active = this;
+    impl_->options = std::move(options);
+    impl_->hooks = std::move(hooks);
+    engine::log::setEcho(impl_->options.echoLog);
+}
+
+Session::~Session() {
+    impl_->teardown();
+    delete impl_;
+    g_active = nullptr;
+}
+
+json Session::state() const { return impl_->state(); }
+
+json Session::value(const std::string& name) const {
+    auto v = impl_->lookup(name);
+    return v ? *v : json(nullptr);
+}
+
+std::string Session::dumpLine() const {
+    return impl_->state().dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void Session::input(const InputEvent& event) {
+    Impl& m = *impl_;
+    if (!m.launched) return;
+    engine::EventDispatcher& events = engine::Director::instance().events();
+    switch (event.kind) {
+        case InputKind::kTouchBegan: m.driver->touchDown(event.pixels); break;
+        case InputKind::kTouchMoved: m.driver->touchMove(event.pixels); break;
+        case InputKind::kTouchEnded: m.driver->touchUp(event.pixels); break;
+        case InputKind::kTouchCancelled: m.driver->touchCancel(event.pixels); break;
+        case InputKind::kKeyPressed: events.keyPressed(event.keyCode); break;
+        case InputKind::kKeyReleased: events.keyReleased(event.keyCode); break;
+        case InputKind::kBackground: m.driver->background(); break;
+        case InputKind::kForeground: m.driver->foreground(); break;
+    }
+}
+
+Status Session::run(const std::string& script) {
+    std::ostringstream out, err;
+    return run(script, out, err);
+}
+
+Status Session::run(const std::string& script, std::ostream& out, std::ostream& err) {
+    Impl& m = *impl_;
+    errors_.clear();
+    Status status = kOk;
+    auto report = [&](const std::string& message) {
+        std::string text = "line " + std::to_string(m.line) + ": " + message + "\n";
+        errors_ += text;
+        err << text << std::flush;
+    };
+
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        std::string text = script.substr(start, end - start);
+        start = end + 1;
+        ++m.line;
+
+        std::vector<Token> tokens;
+        std::string error;
+        if (!tokenize(text, &tokens, &error)) {
+            report(error);
+            return kBadScript;
+        }
+        if (tokens.empty()) continue;
+        std::optional<Command> parsed = parseCommand(tokens, &error);
+        if (!parsed) {
+            report(error);
+            return kBadScript;
+        }
+        const Command& c = *parsed;
+
+        bool needsGame = c.kind != Command::kScreen && c.kind != Command::kLaunch && c.kind != Command::kDump &&
+                         c.kind != Command::kExpect && c.kind != Command::kHostMissing;
+        if (needsGame && !m.launched) {
+            report(tokens[0].text + " before launch: nothing is running yet");
+            return kBadScript;
+        }
+
+        switch (c.kind) {
+            case Command::kScreen:
+                if (m.launched) {
+                    report("screen must come before the first launch");
+                    return kBadScript;
+                }
+                m.screenW = int(c.numbers[0]);
+                m.screenH = int(c.numbers[1]);
+                break;
+            case Command::kLaunch: {
+                std::string problem = m.launch();
+                if (!problem.empty()) {
+                    report("launch: " + problem);
+                    status = kExpectFailed;
+                }
+                break;
+            }
+            case Command::kFrames:
+            case Command::kWait:
+                m.runFrames(c.count);
+                break;
+            case Command::kDown:
+                m.driver->touchDown(m.toPixels(c.numbers[0], c.numbers[1]));
+                break;
+            case Command::kUp:
+                m.driver->touchUp(m.toPixels(c.numbers[0], c.numbers[1]));
+                break;
+            case Command::kCancel:
+                m.driver->touchCancel(m.toPixels(c.numbers[0], c.numbers[1]));
+                break;
+            case Command::kTouchMove:
+                m.driver->touchMove(m.toPixels(c.numbers[0], c.numbers[1]));
+                break;
+            case Command::kMove:
+                for (long long i = 0; i < c.count; ++i) {
+                    m.driver->touchMove(m.toPixels(c.numbers[0], c.numbers[1]));
+                    m.runFrames(1);
+                }
+                break;
+            case Command::kTap:
+                m.driver->touchDown(m.toPixels(c.numbers[0], c.numbers[1]));
+                m.runFrames(1);
+                m.driver->touchUp(m.toPixels(c.numbers[0], c.numbers[1]));
+                m.runFrames(1);
+                break;
+            case Command::kDrag: {
+                double x1 = c.numbers[0], y1 = c.numbers[1], x2 = c.numbers[2], y2 = c.numbers[3];
+                m.driver->touchDown(m.toPixels(x1, y1));
+                m.runFrames(1);
+                for (long long i = 1; i <= c.count; ++i) {
+                    double f = double(i) / double(c.count);
+                    double x = i == c.count ? x2 : x1 + (x2 - x1) * f;
+                    double y = i == c.count ? y2 : y1 + (y2 - y1) * f;
+                    m.driver->touchMove(m.toPixels(x, y));
+                    m.runFrames(1);
+                }
+                m.driver->touchUp(m.toPixels(x2, y2));
+                m.runFrames(1);
+                break;
+            }
+            case Command::kKey:
+                m.driver->key(int(c.count));
+                break;
+            case Command::kBackground:
+                m.driver->background();
+                break;
+            case Command::kForeground:
+                m.driver->foreground();
+                break;
+            case Command::kDump:
+                out << dumpLine() << '\n' << std::flush;
+                break;
+            case Command::kScreenshot:
+                // A failed picture is reported but does not change what the run proves about the game.
+                if (!engine::saveScreenshot(c.file)) report("could not write the screenshot " + quoteIfNeeded(c.file));
+                break;
+            case Command::kExpect: {
+                std::optional<json> actual = m.lookup(c.name);
+                if (!actual || !compareValues(*actual, c.op, c.value, c.quotedValue)) {
+                    std::string value = c.quotedValue ? quote(c.value) : c.value;
+                    std::string got =
+                        actual ? actual->dump(-1, ' ', false, json::error_handler_t::replace) : "(missing)";
+                    report("expected " + quoteIfNeeded(c.name) + " " + opText(c.op) + " " + value + ", got " + got);
+                    status = kExpectFailed;
+                }
+                break;
+            }
+            case Command::kHostMissing:
+                m.missingHostMethods->insert(c.name);
+                break;
+        }
+    }
+    return status;
+}
+
+}  // namespace salon_script
