@@ -11,6 +11,8 @@
 //                     layer has no such node, e.g. a salon that is not built yet)
 //   tap X Y           a tap at layer point (X, Y)
 //   key CODE | background | foreground
+//   thread_request NAME  the bridge's request NAME (MoreGame, RateGame, ...) made from a new native
+//                     thread, which the JNI utility has to attach (and detach when it ends)
 //   report            "scene S", "clicks N", one "request NAME SERVED" per host request, one
 //                     "log TEXT" per line of the JNI utility
 // Output: one line per result; "error N: ..." for a line that could not be run.
@@ -20,9 +22,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "app/ad_call_jni.h"
 #include "app/game_app.h"
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
@@ -141,6 +145,17 @@ bool runLine(const std::vector<std::string>& words, std::ostream& out, std::stri
         g_driver->background();
     } else if (command == "foreground") {
         g_driver->foreground();
+    } else if (command == "thread_request") {
+        void (*request)() = nullptr;
+        if (words.at(1) == "showFullScreenAd") request = &AdCall_Jni::showFullScreenAd;
+        if (words.at(1) == "MoreGame") request = &AdCall_Jni::MoreGame;
+        if (words.at(1) == "RateGame") request = &AdCall_Jni::RateGame;
+        if (words.at(1) == "BackButtonClicked") request = &AdCall_Jni::BackButtonClicked;
+        if (!request) {
+            *error = "no request " + words[1];
+        } else {
+            std::thread(request).join();
+        }
     } else if (command == "report") {
         report(out);
     } else {

@@ -92,6 +92,11 @@ public final class BridgeTest {
                         && r.requestsNamed("BackButtonClicked", true) == 1,
                 "title: the bridge recorded three served requests", r);
         check(r.log.isEmpty(), "title: the JNI utility had nothing to report", r);
+
+        // The game loop's thread may be one the VM has never seen.
+        r = exec("thread_request MoreGame\nthread_request MoreGame\nreport\n");
+        check(AppActivity.openMoreGameCalls == 3, "title: requests from a native thread reach the host", r);
+        check(r.log.isEmpty(), "title: a native thread is attached without complaint", r);
     }
 
     // Entering the salon, restarting it twice and leaving it: one advertisement per salon built.
