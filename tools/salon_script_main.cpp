@@ -2,4 +2,6 @@
 
 #include "tools/runner/script_runner.h"
 
-int main(int argc, char** argv) { return salon_script::runMain(argc, argv, std::cin, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    return salon_script::runMain(argc, argv, std::cin, std::cout, std::cerr);
+}

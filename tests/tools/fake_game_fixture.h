@@ -15,7 +15,7 @@ namespace fake_game {
 // The fake layer: logs "x==>%f,y==>%f" on every touch end like the game's scenes, counts moves, asks the
 // host on the back key, replaces itself through a 0.5 s fade on key 35 (enter).
 class FakeLayer : public engine::Layer {
-public:
+  public:
     static engine::Ptr<engine::Scene> createScene();
     bool init() override;
 
@@ -44,7 +44,7 @@ public:
 };
 
 class FakeApp : public engine::Application {
-public:
+  public:
     bool launch() override;
     void enterBackground() override;
     void enterForeground() override;

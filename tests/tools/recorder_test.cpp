@@ -78,7 +78,8 @@ TEST(Recorder, PointsReplayToTheSameLayerPoints) {
                 auto py = parseFloat(floatText(p.y));
                 ASSERT_TRUE(px && py);
                 ++tried;
-                off += !(view->pixelsToPoints(view->pointsToPixels({*px, *py})) == view->pixelsToPoints(pixels));
+                off +=
+                    !(view->pixelsToPoints(view->pointsToPixels({*px, *py})) == view->pixelsToPoints(pixels));
             }
         }
     }

@@ -25,7 +25,7 @@ ScriptRun runScript(Session& session, const std::string& script) {
 }
 
 class FakeSession : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fake_game::music = 1; }
     Session session{Options{}, fake_game::hooks()};
 };
@@ -120,8 +120,8 @@ TEST_F(FakeSession, DragEndsExactlyAtTheSecondPointAndLifts) {
 TEST_F(FakeSession, StateShapeAndNodes) {
     ASSERT_EQ(session.run("screen 1080 1920\nlaunch\nframes 3"), kOk) << session.lastErrors();
     json s = session.state();
-    for (const char* key : {"time", "frame", "game_time", "scene", "visible_size", "MUSIC", "listeners_paused",
-                            "node_count", "members", "audio", "host", "log"}) {
+    for (const char* key : {"time", "frame", "game_time", "scene", "visible_size", "MUSIC",
+                            "listeners_paused", "node_count", "members", "audio", "host", "log"}) {
         EXPECT_TRUE(s.contains(key)) << key;
     }
     EXPECT_EQ(s["scene"], "title");
@@ -174,7 +174,8 @@ TEST_F(FakeSession, DumpIsOneLineOfJsonPerDumpAndRepeatsExactly) {
 }
 
 TEST(FakeSessionRepeat, SameScriptSameDump) {
-    const std::string script = "screen 1080 1920\nlaunch\ntap 100 100\ndrag 10 10 300 400 7\nwait 0.3\ndump\n";
+    const std::string script =
+        "screen 1080 1920\nlaunch\ntap 100 100\ndrag 10 10 300 400 7\nwait 0.3\ndump\n";
     std::string first, second;
     {
         Session s(Options{}, fake_game::hooks());
@@ -313,16 +314,16 @@ TEST_F(FakeSession, ExpectComparisons) {
 
 TEST_F(FakeSession, ExpectFailureMessagesAndTheRunGoesOn) {
     ScriptRun r = runScript(session,
-                      "launch\n"
-                      "frames 3\n"
-                      "expect frame == 5\n"
-                      "expect scene == salon\n"
-                      "expect nothing_here == 1\n"
-                      "expect \"count.effect.Pimple Burst.mp3\" >= 1\n"
-                      "expect scene == \"a \\\"b\"\n"
-                      "frames 2\n"
-                      "expect frame == 5\n"
-                      "dump\n");
+                            "launch\n"
+                            "frames 3\n"
+                            "expect frame == 5\n"
+                            "expect scene == salon\n"
+                            "expect nothing_here == 1\n"
+                            "expect \"count.effect.Pimple Burst.mp3\" >= 1\n"
+                            "expect scene == \"a \\\"b\"\n"
+                            "frames 2\n"
+                            "expect frame == 5\n"
+                            "dump\n");
     EXPECT_EQ(r.status, kExpectFailed);
     EXPECT_EQ(r.err,
               "line 3: expected frame == 5, got 3\n"

@@ -28,7 +28,8 @@ GameHooks gameHooks() {
     hooks.app = []() -> engine::Application* { return g_game_app.get(); };
     hooks.destroyApp = [] { g_game_app.reset(); };
     hooks.music = [] { return &MUSIC; };
-    hooks.inspect = [](engine::Node* scene, std::string* name, engine::Node** layer, nlohmann::json* members) {
+    hooks.inspect = [](engine::Node* scene, std::string* name, engine::Node** layer,
+                       nlohmann::json* members) {
         for (const auto& child : scene->children()) {
             if (dumpLayer<HelloWorld>(child.get(), scene, layer, members)) {
                 *name = "title";

@@ -51,16 +51,29 @@ void Recorder::record(const InputEvent& event) {
     };
     std::string line;
     switch (event.kind) {
-        case InputKind::kTouchBegan: line = at("down"); break;
-        case InputKind::kTouchMoved: line = at("move"); break;
-        case InputKind::kTouchEnded: line = at("up"); break;
-        case InputKind::kTouchCancelled: line = at("cancel"); break;
-        case InputKind::kKeyPressed: return;
+        case InputKind::kTouchBegan:
+            line = at("down");
+            break;
+        case InputKind::kTouchMoved:
+            line = at("move");
+            break;
+        case InputKind::kTouchEnded:
+            line = at("up");
+            break;
+        case InputKind::kTouchCancelled:
+            line = at("cancel");
+            break;
+        case InputKind::kKeyPressed:
+            return;
         case InputKind::kKeyReleased:
             line = event.keyCode == 6 ? std::string("key back") : "key " + std::to_string(event.keyCode);
             break;
-        case InputKind::kBackground: line = "background"; break;
-        case InputKind::kForeground: line = "foreground"; break;
+        case InputKind::kBackground:
+            line = "background";
+            break;
+        case InputKind::kForeground:
+            line = "foreground";
+            break;
     }
     entries_.push_back({event.frame, line});
 }

@@ -42,7 +42,7 @@ struct InputEvent {
 };
 
 class Recorder {
-public:
+  public:
     Recorder(int widthPixels, int heightPixels);
 
     void record(const InputEvent& event);
@@ -60,7 +60,7 @@ public:
     // The layer point the script writes for a view pixel (exposed for tests).
     engine::Vec2 pointFor(engine::Vec2 pixels) const;
 
-private:
+  private:
     void framesUpTo(long frame, std::vector<std::string>* lines, long* written) const;
     int width_, height_;
     struct Entry {

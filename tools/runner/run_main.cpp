@@ -67,6 +67,7 @@ int runMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
     }
 
     Session session(options);
+    session.keepStateAcrossRuns();
     if (!haveScript || script == "-") return runStream(session, in, out, err);
     std::ifstream file(script, std::ios::binary);
     if (!file) {

@@ -10,7 +10,9 @@ bool tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
     tokens->clear();
     std::size_t i = 0;
     const std::size_t n = line.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
     while (i < n) {
         while (i < n && blank(line[i])) ++i;
         if (i >= n || line[i] == '#') break;
@@ -136,10 +138,14 @@ constexpr Rule kRules[] = {
     {"host_missing", Command::kHostMissing, 1, 1, "METHOD"},
 };
 
-std::string argumentsWord(int n) { return n == 1 ? "argument" : "arguments"; }
+std::string argumentsWord(int n) {
+    return n == 1 ? "argument" : "arguments";
+}
 
 // A token as messages show it.
-std::string shown(const std::string& text) { return "'" + text + "'"; }
+std::string shown(const std::string& text) {
+    return "'" + text + "'";
+}
 
 }  // namespace
 
@@ -159,10 +165,10 @@ std::optional<Command> parseCommand(const std::vector<Token>& tokens, std::strin
     }
     const int args = int(tokens.size()) - 1;
     if (args < rule->minArgs || args > rule->maxArgs) {
-        std::string expected = rule->minArgs == rule->maxArgs
-                                   ? std::to_string(rule->minArgs) + " " + argumentsWord(rule->minArgs)
-                                   : std::to_string(rule->minArgs) + " or " + std::to_string(rule->maxArgs) +
-                                         " arguments";
+        std::string expected =
+            rule->minArgs == rule->maxArgs
+                ? std::to_string(rule->minArgs) + " " + argumentsWord(rule->minArgs)
+                : std::to_string(rule->minArgs) + " or " + std::to_string(rule->maxArgs) + " arguments";
         *error = std::string(rule->word) + " takes " + expected;
         if (rule->usage[0]) *error += std::string(" (") + rule->usage + ")";
         *error += ", got " + std::to_string(args);

@@ -30,7 +30,11 @@
 // launch: the first one starts from a clean engine (scenes, timers, audio, host and log records, the
 // sound switch back to 1, the random source seeded); a second one runs the library's initialisation
 // entry and the application's launch again in the same process, so the application object is replaced
-// while the engine, its view, the records and the clock carry on.
+// while the engine, its view, the records and the clock carry on. A launch the game refuses (no
+// application object, launch() false) is reported and the run ends with status 1.
+//
+// Commands that need a running game (frames, input, keys, background, screenshot) before the first
+// launch, and `screen` after it, are bad lines (status 2).
 //
 // State: time (frames run since the first launch / 60, whether or not the app was in the background),
 // frame, game_time (the engine's clock, which the audio, host and log times use; it stops in the
@@ -41,9 +45,8 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tools/runner/recorder.h"
 
@@ -78,7 +81,7 @@ struct GameHooks {
 GameHooks gameHooks();
 
 class Session {
-public:
+  public:
     explicit Session(Options options = {});
     Session(Options options, GameHooks hooks);
     // Tears the engine down (scenes, timers, listeners, the application object, the records), so the
@@ -109,7 +112,10 @@ public:
     // replay with the session it was recorded from.
     void input(const InputEvent& event);
 
-private:
+  private:
+    friend int runMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+    // The executable's line-by-line feeding: nothing outside the script changes the game between runs.
+    void keepStateAcrossRuns();
     struct Impl;
     Impl* impl_;
     std::string errors_;

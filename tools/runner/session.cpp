@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,24 +37,30 @@ Session* g_active = nullptr;
 // The host of a scripted run: every method exists and returns at once, except those the script
 // declared missing. The bridge records each request and whether it was served.
 class ScriptHost : public engine::HostBackend {
-public:
+  public:
     explicit ScriptHost(std::shared_ptr<std::set<std::string>> missing) : missing_(std::move(missing)) {}
     bool findStaticMethod(engine::HostMethod& method) override { return !missing_->count(method.name); }
     void callStaticVoidMethod(const engine::HostMethod&) override {}
     void release(engine::HostMethod&) override {}
 
-private:
+  private:
     std::shared_ptr<std::set<std::string>> missing_;
 };
 
 const char* opText(Op op) {
     switch (op) {
-        case Op::kEq: return "==";
-        case Op::kNe: return "!=";
-        case Op::kLt: return "<";
-        case Op::kLe: return "<=";
-        case Op::kGt: return ">";
-        case Op::kGe: return ">=";
+        case Op::kEq:
+            return "==";
+        case Op::kNe:
+            return "!=";
+        case Op::kLt:
+            return "<";
+        case Op::kLe:
+            return "<=";
+        case Op::kGt:
+            return ">";
+        case Op::kGe:
+            return ">=";
     }
     return "?";
 }
@@ -63,24 +70,36 @@ constexpr double kTolerance = 0.001;
 bool compareNumbers(double a, Op op, double b) {
     bool eq = std::fabs(a - b) <= kTolerance;
     switch (op) {
-        case Op::kEq: return eq;
-        case Op::kNe: return !eq;
-        case Op::kLt: return a < b && !eq;
-        case Op::kLe: return a < b || eq;
-        case Op::kGt: return a > b && !eq;
-        case Op::kGe: return a > b || eq;
+        case Op::kEq:
+            return eq;
+        case Op::kNe:
+            return !eq;
+        case Op::kLt:
+            return a < b && !eq;
+        case Op::kLe:
+            return a < b || eq;
+        case Op::kGt:
+            return a > b && !eq;
+        case Op::kGe:
+            return a > b || eq;
     }
     return false;
 }
 
 bool compareStrings(const std::string& a, Op op, const std::string& b) {
     switch (op) {
-        case Op::kEq: return a == b;
-        case Op::kNe: return a != b;
-        case Op::kLt: return a < b;
-        case Op::kLe: return a <= b;
-        case Op::kGt: return a > b;
-        case Op::kGe: return a >= b;
+        case Op::kEq:
+            return a == b;
+        case Op::kNe:
+            return a != b;
+        case Op::kLt:
+            return a < b;
+        case Op::kLe:
+            return a <= b;
+        case Op::kGt:
+            return a > b;
+        case Op::kGe:
+            return a >= b;
     }
     return false;
 }
@@ -92,7 +111,9 @@ bool compareValues(const json& actual, Op op, const std::string& value, bool quo
         if (op == Op::kNe) return !equal;
         return false;
     };
-    if (quoted) return actual.is_string() ? compareStrings(actual.get<std::string>(), op, value) : equalityOnly(false);
+    if (quoted)
+        return actual.is_string() ? compareStrings(actual.get<std::string>(), op, value)
+                                  : equalityOnly(false);
     if (value == "null") return equalityOnly(actual.is_null());
     if (value == "true" || value == "false") {
         if (actual.is_boolean()) return equalityOnly(actual.get<bool>() == (value == "true"));
@@ -143,7 +164,9 @@ std::vector<std::string> splitDots(const std::string& name) {
     return parts;
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -156,6 +179,12 @@ struct Session::Impl {
     long line = 0;
     std::unique_ptr<engine::HeadlessDriver> driver;
     std::shared_ptr<std::set<std::string>> missingHostMethods = std::make_shared<std::set<std::string>>();
+    // The state as the last expect saw it; valid until the script does anything else (a run of expects
+    // builds the salon's state once).
+    std::optional<json> cached;
+    // In-process callers may change the game between two run() calls, so each call starts with a fresh
+    // state; the executable feeds one line per call and nobody else touches the game.
+    bool keepCacheAcrossRuns = false;
 
     // The whole engine back to the state of a fresh process.
     void cleanEngine() {
@@ -266,7 +295,7 @@ struct Session::Impl {
         return j;
     }
 
-    std::optional<json> lookup(const std::string& name) const {
+    std::optional<json> lookup(const std::string& name, const json* state = nullptr) const {
         if (startsWith(name, "count.")) {
             std::string rest = name.substr(6);
             long long n = 0;
@@ -285,13 +314,22 @@ struct Session::Impl {
             }
             return json(n);
         }
-        json s = state();
+        json fresh;
+        if (!state) {
+            fresh = this->state();
+            state = &fresh;
+        }
+        const json& s = *state;
         std::vector<std::string> parts = splitDots(name);
-        const json& members = s["members"];
+        const json& members = s.at("members");
         if (members.contains(parts[0])) return walk(members, parts, 0);
         return walk(s, parts, 0);
     }
 };
+
+void Session::keepStateAcrossRuns() {
+    impl_->keepCacheAcrossRuns = true;
+}
 
 Session::Session(Options options, GameHooks hooks) : impl_(new Impl) {
     if (g_active) {
@@ -310,7 +348,9 @@ Session::~Session() {
     g_active = nullptr;
 }
 
-json Session::state() const { return impl_->state(); }
+json Session::state() const {
+    return impl_->state();
+}
 
 json Session::value(const std::string& name) const {
     auto v = impl_->lookup(name);
@@ -323,17 +363,34 @@ std::string Session::dumpLine() const {
 
 void Session::input(const InputEvent& event) {
     Impl& m = *impl_;
+    m.cached.reset();
     if (!m.launched) return;
     engine::EventDispatcher& events = engine::Director::instance().events();
     switch (event.kind) {
-        case InputKind::kTouchBegan: m.driver->touchDown(event.pixels); break;
-        case InputKind::kTouchMoved: m.driver->touchMove(event.pixels); break;
-        case InputKind::kTouchEnded: m.driver->touchUp(event.pixels); break;
-        case InputKind::kTouchCancelled: m.driver->touchCancel(event.pixels); break;
-        case InputKind::kKeyPressed: events.keyPressed(event.keyCode); break;
-        case InputKind::kKeyReleased: events.keyReleased(event.keyCode); break;
-        case InputKind::kBackground: m.driver->background(); break;
-        case InputKind::kForeground: m.driver->foreground(); break;
+        case InputKind::kTouchBegan:
+            m.driver->touchDown(event.pixels);
+            break;
+        case InputKind::kTouchMoved:
+            m.driver->touchMove(event.pixels);
+            break;
+        case InputKind::kTouchEnded:
+            m.driver->touchUp(event.pixels);
+            break;
+        case InputKind::kTouchCancelled:
+            m.driver->touchCancel(event.pixels);
+            break;
+        case InputKind::kKeyPressed:
+            events.keyPressed(event.keyCode);
+            break;
+        case InputKind::kKeyReleased:
+            events.keyReleased(event.keyCode);
+            break;
+        case InputKind::kBackground:
+            m.driver->background();
+            break;
+        case InputKind::kForeground:
+            m.driver->foreground();
+            break;
     }
 }
 
@@ -345,6 +402,7 @@ Status Session::run(const std::string& script) {
 Status Session::run(const std::string& script, std::ostream& out, std::ostream& err) {
     Impl& m = *impl_;
     errors_.clear();
+    if (!m.keepCacheAcrossRuns) m.cached.reset();
     Status status = kOk;
     auto report = [&](const std::string& message) {
         std::string text = "line " + std::to_string(m.line) + ": " + message + "\n";
@@ -373,9 +431,11 @@ Status Session::run(const std::string& script, std::ostream& out, std::ostream& 
             return kBadScript;
         }
         const Command& c = *parsed;
+        if (c.kind != Command::kExpect) m.cached.reset();
 
-        bool needsGame = c.kind != Command::kScreen && c.kind != Command::kLaunch && c.kind != Command::kDump &&
-                         c.kind != Command::kExpect && c.kind != Command::kHostMissing;
+        bool needsGame = c.kind != Command::kScreen && c.kind != Command::kLaunch &&
+                         c.kind != Command::kDump && c.kind != Command::kExpect &&
+                         c.kind != Command::kHostMissing;
         if (needsGame && !m.launched) {
             report(tokens[0].text + " before launch: nothing is running yet");
             return kBadScript;
@@ -455,15 +515,18 @@ Status Session::run(const std::string& script, std::ostream& out, std::ostream& 
                 break;
             case Command::kScreenshot:
                 // A failed picture is reported but does not change what the run proves about the game.
-                if (!engine::saveScreenshot(c.file)) report("could not write the screenshot " + quoteIfNeeded(c.file));
+                if (!engine::saveScreenshot(c.file))
+                    report("could not write the screenshot " + quoteIfNeeded(c.file));
                 break;
             case Command::kExpect: {
-                std::optional<json> actual = m.lookup(c.name);
+                if (!m.cached) m.cached = m.state();
+                std::optional<json> actual = m.lookup(c.name, &*m.cached);
                 if (!actual || !compareValues(*actual, c.op, c.value, c.quotedValue)) {
                     std::string value = c.quotedValue ? quote(c.value) : c.value;
                     std::string got =
                         actual ? actual->dump(-1, ' ', false, json::error_handler_t::replace) : "(missing)";
-                    report("expected " + quoteIfNeeded(c.name) + " " + opText(c.op) + " " + value + ", got " + got);
+                    report("expected " + quoteIfNeeded(c.name) + " " + opText(c.op) + " " + value + ", got " +
+                           got);
                     status = kExpectFailed;
                 }
                 break;

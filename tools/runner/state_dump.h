@@ -4,10 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/node.h"
 #include "platform/core/types.h"
@@ -27,7 +26,7 @@ nlohmann::json nodeJson(const engine::Node* node, const engine::Node* scene);
 
 // The visitor a layer's visit_members calls: fills an object with every member under its name.
 class MemberDump {
-public:
+  public:
     MemberDump(nlohmann::json* out, const engine::Node* scene) : out_(out), scene_(scene) {}
 
     void operator()(const char* name, const engine::Vec2& v) const {
@@ -40,8 +39,7 @@ public:
     // Ints and flags as JSON numbers, bools as true/false.
     template <class T>
     void operator()(const char* name, T v) const
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, float>)
-    {
+        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, float>) {
         (*out_)[name] = v;
     }
     template <class T>
@@ -56,13 +54,11 @@ public:
     }
     // A member of a kind the dump does not know yet shows as such rather than breaking the build.
     template <class T>
-    void operator()(const char* name, const T&) const
-        requires(!std::is_arithmetic_v<T>)
-    {
+    void operator()(const char* name, const T&) const requires(!std::is_arithmetic_v<T>) {
         (*out_)[name] = "(not shown)";
     }
 
-private:
+  private:
     nlohmann::json* out_;
     const engine::Node* scene_;
 };
