@@ -255,6 +255,8 @@ void close_dropdown(Level_Screen_1& s) {
     for (MenuItemImage* item : {s.home_item.get(), s.sound_item.get(), s.restart_item.get()}) {
         if (!item) continue;
         item->setEnabled(false);
+        // An opening slide still under way is dropped, so the two moves do not pull the item both ways.
+        item->stopAllActions();
         item->runAction(MoveTo::create(0.5f, s.design(-300, 300)));
     }
     s.settings_closed = true;

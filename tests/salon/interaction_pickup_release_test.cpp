@@ -20,11 +20,26 @@ struct Spot {
 };
 
 void go_to_phase(Level_Screen_1& s, int phase, HeadlessDriver& driver) {
-    using Method = void (Level_Screen_1::*)(float);
-    constexpr Method kShow[] = {&L::Phase_1_show, &L::Phase_2_show, &L::Phase_3_show, &L::Phase_4_show,
-                                &L::Phase_5_show};
     if (s.phase == phase) return;
-    (s.*kShow[phase - 1])(0);
+    switch (phase) {
+        case 1:
+            s.Phase_1_show(0);
+            break;
+        case 2:
+            s.Phase_2_show(0);
+            break;
+        case 3:
+            s.Phase_3_show(0);
+            break;
+        case 4:
+            s.Phase_4_show(0);
+            break;
+        case 5:
+            s.Phase_5_show(0);
+            break;
+        default:
+            FAIL() << "no phase " << phase;
+    }
     driver.frames(70);  // past the 1.0 s slide
 }
 
@@ -143,9 +158,13 @@ TEST_F(InteractionTest, LiceCombPointsAtTheLiceOnlyWhileTheyAreThere) {
     EXPECT_TRUE(parked(s->arrow_left.get()));
 }
 
-TEST_F(InteractionTest, AnyTouchClosesTheDropDownAndStillTakesATool) {
+class DropDownTest : public SalonTest, public ::testing::WithParamInterface<float> {};
+
+// Whether the drop-down has finished opening (0.6 s) or is still sliding out (0.1 s), a touch anywhere
+// closes it, and the same touch still takes the tool under it.
+TEST_P(DropDownTest, AnyTouchClosesItAndStillTakesATool) {
     tap(Vec2(84, 812));  // the settings button
-    seconds(0.6f);
+    seconds(GetParam());
     ASSERT_FALSE(s->settings_closed) << "the settings button did not open the drop-down";
     ASSERT_TRUE(s->home_item->isEnabled());
 
@@ -163,6 +182,8 @@ TEST_F(InteractionTest, AnyTouchClosesTheDropDownAndStillTakesATool) {
         EXPECT_NEAR(item->position().y, 300, 0.01);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Opening, DropDownTest, ::testing::Values(0.6f, 0.1f));
 
 TEST_F(InteractionTest, WhileAnOverlayIsUpTheTrayIgnoresTouches) {
     s->overlay_open = 1;

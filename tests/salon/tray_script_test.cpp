@@ -57,7 +57,7 @@ TEST(TrayScript, NextAndPreviousThroughAllFivePhases) {
         salon_script::kOk)
         << session.lastErrors();
 
-    int buttons = 0;  // "Button.mp3" so far
+    int buttons = 1;  // "Button.mp3" so far: the title's play button had one
     int n = 0;
     for (const Step& s : kWalk) {
         SCOPED_TRACE("step " + std::to_string(n++));
