@@ -1,6 +1,8 @@
 // The salon's factories and the order in which a salon is put together.
 #include "salon/level_screen_1.h"
 
+#include "salon/interaction/drag.h"
+
 #include "app/ad_call_jni.h"
 #include "platform/core/director.h"
 #include "platform/core/events.h"
@@ -23,6 +25,13 @@ Ptr<Level_Screen_1> Level_Screen_1::create() {
 
 // Every node belongs to the scene graph and every listener and timer is dropped by the node base.
 Level_Screen_1::~Level_Screen_1() = default;
+
+void Level_Screen_1::onExit() {
+    salon_drag::stop_loop(burst_sound_playing, burst_sound_id);
+    salon_drag::stop_loop(tweezer_sound_playing, tweezer_sound_id);
+    salon_drag::stop_loop(shower_sound_playing, shower_sound_id);
+    Layer::onExit();
+}
 
 bool Level_Screen_1::init() {
     if (!Layer::init()) return false;

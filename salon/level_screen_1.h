@@ -279,6 +279,9 @@ public:
 
     ~Level_Screen_1() override;
     bool init() override;
+    // Leaving the salon in the middle of a stroke or the shower (home, restart, back key) must not leave
+    // its looping sounds playing on in the next scene.
+    void onExit() override;
 
 #define X(type, name) type name{};
     LEVEL_SCREEN_1_MEMBERS(X)

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     engine::WindowOptions options;
     options.width = args.width;
     options.height = args.height;
+    options.fixedStep = !args.record.empty();
     engine::SdlWindowHost host(options);
 
     long frames_run = 0;

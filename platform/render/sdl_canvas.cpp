@@ -221,6 +221,28 @@ void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
     }
     SDL_Texture* sdl = textureFor(texture);
     if (!sdl) return;
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+
+    // Most sprites are neither turned nor sheared: a plain copy is several times faster than triangles
+    // on the software renderer and the same on the others.
+    constexpr float kEps = 0.01f;
+    if (std::fabs(ys[0] - ys[1]) < kEps && std::fabs(ys[3] - ys[2]) < kEps &&
+        std::fabs(xs[0] - xs[3]) < kEps && std::fabs(xs[1] - xs[2]) < kEps) {
+        const SDL_FRect dst{std::min(xs[0], xs[1]), std::min(ys[0], ys[3]), std::fabs(xs[1] - xs[0]),
+                            std::fabs(ys[0] - ys[3])};
+        if (dst.w <= 0.0f || dst.h <= 0.0f) return;
+        int flip = SDL_FLIP_NONE;
+        if (xs[1] < xs[0]) flip |= SDL_FLIP_HORIZONTAL;
+        if (ys[3] > ys[0]) flip |= SDL_FLIP_VERTICAL;  // the picture's top is drawn below its bottom
+        SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(sdl, tint.a);
+        const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
+                                             : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0.0, nullptr,
+                                                                 SDL_RendererFlip(flip));
+        if (rc == 0) ++stats_.quads;
+        return;
+    }
+
     // Corners come bottom-left, bottom-right, top-right, top-left of the picture; the picture's first row
     // is its top.
     static constexpr float kU[4] = {0, 1, 1, 0};
@@ -229,7 +251,8 @@ void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
     SDL_Vertex v[4];
     const SDL_Color c = toSdl(tint);
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
-    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdl, 255);
     if (SDL_RenderGeometry(renderer_, sdl, v, 4, kIndices, 6) == 0) ++stats_.quads;
 }
 
@@ -272,6 +295,8 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
         sdl = textureFor(*texture);
         if (!sdl) return;
         SDL_SetTextureBlendMode(sdl, mode);
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     }

@@ -145,6 +145,10 @@ bool SdlWindowHost::open(Application& app) {
     SDL_GetRendererOutputSize(renderer_, &frameW_, &frameH_);
     if (frameW_ <= 0 || frameH_ <= 0) SDL_GetWindowSize(window_, &frameW_, &frameH_);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    // Making a software renderer can hide and show the window again; that is setting up, not the user
+    // leaving the game.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     return true;
 }
 
@@ -193,7 +197,8 @@ int SdlWindowHost::run(Application& app) {
         if (quit_) break;
 
         const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = std::min(kMaxStep, double(now - last) / frequency);
+        const double dt = options_.fixedStep ? double(director.animationInterval())
+                                             : std::min(kMaxStep, double(now - last) / frequency);
         last = now;
         const long drawnBefore = canvas_->stats().frames;
         director.mainLoop(float(dt));

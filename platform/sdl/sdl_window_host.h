@@ -49,6 +49,9 @@ struct WindowOptions {
     // When set, the picture of frame screenshotFrame (Director frame count after it) is written here.
     std::string screenshotPath;
     long screenshotFrame = 1;
+    // Step the game by exactly one frame interval each frame instead of the measured time, so that a
+    // recorded session replays frame for frame on the headless driver.
+    bool fixedStep = false;
 };
 
 // Parses "WxH" (e.g. "768x1024"); both at least 64 and at most 8192. False leaves the outputs alone.

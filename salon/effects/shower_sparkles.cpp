@@ -23,7 +23,6 @@ void rinse(Sprite* soap, Sprite* wet) {
 // The rinse: touches and the back key wait until the water stops.
 void Level_Screen_1::shower_pause() {
     Director::instance().events().pauseListenersFor(this);
-    salon_drag::guard_loops(*this);
     salon_drag::start_loop(shower_sound_playing, shower_sound_id, "Shower.mp3");
     place(shower_particles.get(), 400, 840);
     if (left_soaped == 1) rinse(left_soap_mask.get(), left_shower_mask.get());

@@ -7,29 +7,6 @@ using namespace engine;
 
 namespace salon_drag {
 
-namespace {
-
-constexpr int kLoopGuardTag = 0x5a10;
-
-// Lives beside the salon in its scene and stops the salon's loops when the scene exits.
-class LoopGuard : public Node {
-public:
-    void onExit() override {
-        Node::onExit();
-        Node* scene = parent();
-        if (!scene) return;
-        for (const Ptr<Node>& child : scene->children()) {
-            if (auto* s = dynamic_cast<Level_Screen_1*>(child.get())) {
-                stop_loop(s->burst_sound_playing, s->burst_sound_id);
-                stop_loop(s->tweezer_sound_playing, s->tweezer_sound_id);
-                stop_loop(s->shower_sound_playing, s->shower_sound_id);
-            }
-        }
-    }
-};
-
-}  // namespace
-
 void take_touch_location(Level_Screen_1& s, const Touch& touch) {
     s.touch_location = s.convertTouchToNodeSpace(touch);
 }
@@ -95,10 +72,5 @@ void stop_loop(int& playing, int& id) {
     AudioEngine::instance().stopEffect(static_cast<unsigned>(id));
 }
 
-void guard_loops(Level_Screen_1& s) {
-    Node* scene = s.parent();
-    if (!scene || scene->childByTag(kLoopGuardTag)) return;
-    scene->addChild(make<LoopGuard>(), 0, kLoopGuardTag);
-}
 
 }  // namespace salon_drag

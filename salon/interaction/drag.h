@@ -62,10 +62,4 @@ Rub rub_step(engine::Node* grow, engine::Node* fade, int step);
 void start_loop(int& playing, int& id, const char* file);
 void stop_loop(int& playing, int& id);
 
-// Makes sure the salon's looping effects stop when its scene leaves the screen. A loop is ended by the
-// salon's own code (release, shower end, tool completion) - unless the salon goes first: home or restart
-// from the menu during the shower, the back key with a tool in the hand. Called wherever a loop can
-// begin (taking a tool, the shower); cheap when already in place.
-void guard_loops(Level_Screen_1& s);
-
 }  // namespace salon_drag

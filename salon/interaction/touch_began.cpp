@@ -110,7 +110,6 @@ void try_take(Level_Screen_1& s, const ToolPickUp& row) {
     }
     if (row.right.place) s.place(s.arrow_right.get(), row.right.x, row.right.y);
     s.tool = row.id;
-    salon_drag::guard_loops(s);
     Sprite* hand = (s.*row.hand).get();
     if (hand && hand->parent() == &s) s.reorderChild(hand, row.hand_z);
     Level_Screen_1::play_effect("Pimple Burst.mp3");

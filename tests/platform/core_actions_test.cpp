@@ -32,14 +32,16 @@ INSTANTIATE_TEST_SUITE_P(
     Curves, EaseTest,
     ::testing::Values(EaseCase{"linear", ease::linear, 0.3f, 0.3f}, EaseCase{"backIn", ease::backIn, 0, 0},
                       EaseCase{"backIn", ease::backIn, 0.5f, -0.0876975f},
-                      EaseCase{"backIn", ease::backIn, 0.2f, -0.0464506f}, EaseCase{"backIn", ease::backIn, 1, 1},
-                      EaseCase{"backOut", ease::backOut, 0, 0}, EaseCase{"backOut", ease::backOut, 0.5f, 1.0876975f},
-                      EaseCase{"backOut", ease::backOut, 0.8f, 1.0464506f}, EaseCase{"backOut", ease::backOut, 1, 1},
-                      EaseCase{"backInOut", ease::backInOut, 0, 0},
+                      EaseCase{"backIn", ease::backIn, 0.2f, -0.0464506f},
+                      EaseCase{"backIn", ease::backIn, 1, 1}, EaseCase{"backOut", ease::backOut, 0, 0},
+                      EaseCase{"backOut", ease::backOut, 0.5f, 1.0876975f},
+                      EaseCase{"backOut", ease::backOut, 0.8f, 1.0464506f},
+                      EaseCase{"backOut", ease::backOut, 1, 1}, EaseCase{"backInOut", ease::backInOut, 0, 0},
                       EaseCase{"backInOut", ease::backInOut, 0.25f, -0.0996818f},
                       EaseCase{"backInOut", ease::backInOut, 0.5f, 0.5f},
                       EaseCase{"backInOut", ease::backInOut, 0.75f, 1.0996818f},
-                      EaseCase{"backInOut", ease::backInOut, 1, 1}, EaseCase{"sineIn", ease::sineIn, 0.5f, 0.2928932f},
+                      EaseCase{"backInOut", ease::backInOut, 1, 1},
+                      EaseCase{"sineIn", ease::sineIn, 0.5f, 0.2928932f},
                       EaseCase{"sineOut", ease::sineOut, 0.5f, 0.7071068f},
                       EaseCase{"sineInOut", ease::sineInOut, 0.25f, 0.1464466f}));
 
@@ -52,7 +54,7 @@ TEST(EaseEndsTest, EveryCurveLandsExactlyOnItsEnds) {
 }
 
 class ActionTest : public coretest::CoreTest {
-protected:
+  protected:
     Ptr<Node> node() {
         Ptr<Node> n = Node::create();
         scene->addChild(n);
@@ -87,12 +89,24 @@ TEST_P(ActionTimingTest, EndsOnTheFirstFrameAtOrPastItsDuration) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ActionTimingTest,
     ::testing::Values(
-        TimingCase{"move 1 s", []() -> Ptr<Action> { return MoveTo::create(1.0f, {10, 0}); }, 60},
-        TimingCase{"move 0.5 s", []() -> Ptr<Action> { return MoveTo::create(0.5f, {10, 0}); }, 30},
+        TimingCase{"move 1 s",
+                   []() -> Ptr<Action> {
+                       return MoveTo::create(1.0f, {10, 0});
+                   },
+                   60},
+        TimingCase{"move 0.5 s",
+                   []() -> Ptr<Action> {
+                       return MoveTo::create(0.5f, {10, 0});
+                   },
+                   30},
         TimingCase{"scale 0.25 s", []() -> Ptr<Action> { return ScaleTo::create(0.25f, 2); }, 15},
         TimingCase{"fade 1.5 s", []() -> Ptr<Action> { return FadeOut::create(1.5f); }, 90},
         TimingCase{"3 s shower", []() -> Ptr<Action> { return DelayTime::create(3.0f); }, 180},
-        TimingCase{"zero length", []() -> Ptr<Action> { return MoveTo::create(0, {1, 1}); }, 1},
+        TimingCase{"zero length",
+                   []() -> Ptr<Action> {
+                       return MoveTo::create(0, {1, 1});
+                   },
+                   1},
         TimingCase{"0.3 s between frames", []() -> Ptr<Action> { return DelayTime::create(0.3f); }, 18},
         TimingCase{"sequence 0.5 + 0.5",
                    []() -> Ptr<Action> {
@@ -108,16 +122,26 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    36},
         TimingCase{"spawn lasts its longest",
-                   []() -> Ptr<Action> { return Spawn::create({MoveTo::create(0.5f, {1, 0}), FadeOut::create(1.0f)}); },
+                   []() -> Ptr<Action> {
+                       return Spawn::create({MoveTo::create(0.5f, {1, 0}), FadeOut::create(1.0f)});
+                   },
                    60},
-        TimingCase{"repeat 4 x 0.25", []() -> Ptr<Action> { return Repeat::create(MoveBy::create(0.25f, {10, 0}), 4); },
+        TimingCase{"repeat 4 x 0.25",
+                   []() -> Ptr<Action> {
+                       return Repeat::create(MoveBy::create(0.25f, {10, 0}), 4);
+                   },
                    60},
         TimingCase{"repeat carries leftover",
                    []() -> Ptr<Action> { return Repeat::create(DelayTime::create(0.075f), 8); }, 36},
-        TimingCase{"eased", []() -> Ptr<Action> { return easeBackOut(MoveTo::create(1.5f, {1, 1})); }, 90},
-        TimingCase{"animation 2 frames x 0.2 x 2 loops",
-                   []() -> Ptr<Action> { return Animate::create(Animation::fromPattern("f%d.png", 1, 2, 0.2f, 2)); },
-                   48},
+        TimingCase{"eased",
+                   []() -> Ptr<Action> {
+                       return easeBackOut(MoveTo::create(1.5f, {1, 1}));
+                   },
+                   90},
+        TimingCase{
+            "animation 2 frames x 0.2 x 2 loops",
+            []() -> Ptr<Action> { return Animate::create(Animation::fromPattern("f%d.png", 1, 2, 0.2f, 2)); },
+            48},
         TimingCase{"instant", []() -> Ptr<Action> { return CallFunc::create([] {}); }, 1}));
 
 TEST_F(ActionTest, InterpolatesFromTheValueAtStartAndLandsOnTheEnd) {
@@ -159,9 +183,15 @@ TEST_P(ActionEndTest, EndValueAfterItsDuration) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ActionEndTest,
     ::testing::Values(
-        EndCase{"move to", []() -> Ptr<Action> { return MoveTo::create(0.7f, {123.4f, -5.5f}); },
+        EndCase{"move to",
+                []() -> Ptr<Action> {
+                    return MoveTo::create(0.7f, {123.4f, -5.5f});
+                },
                 [](const Node& n) { EXPECT_EQ(n.position(), Vec2(123.4f, -5.5f)); }},
-        EndCase{"move by", []() -> Ptr<Action> { return MoveBy::create(0.5f, {10, -5}); },
+        EndCase{"move by",
+                []() -> Ptr<Action> {
+                    return MoveBy::create(0.5f, {10, -5});
+                },
                 [](const Node& n) { EXPECT_EQ(n.position(), Vec2(15, 0)); }},
         EndCase{"scale to uniform", []() -> Ptr<Action> { return ScaleTo::create(0.4f, 0.75f); },
                 [](const Node& n) {
@@ -188,12 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Node& n) { EXPECT_EQ(n.opacity(), 0); }},
         EndCase{"fade to", []() -> Ptr<Action> { return FadeTo::create(0.3f, 254); },
                 [](const Node& n) { EXPECT_EQ(n.opacity(), 254); }},
-        EndCase{"eased move", []() -> Ptr<Action> { return easeBackInOut(MoveTo::create(1.5f, {512.788025f, 765.5835f})); },
+        EndCase{"eased move",
+                []() -> Ptr<Action> {
+                    return easeBackInOut(MoveTo::create(1.5f, {512.788025f, 765.5835f}));
+                },
                 [](const Node& n) { EXPECT_EQ(n.position(), Vec2(512.788025f, 765.5835f)); }},
         EndCase{"eased scale", []() -> Ptr<Action> { return easeBackOut(ScaleTo::create(0.3f, 1)); },
                 [](const Node& n) { EXPECT_EQ(n.scaleX(), 1); }},
         EndCase{"place and hide",
-                []() -> Ptr<Action> { return Sequence::create({Place::create({1, 2}), Show::create(false)}); },
+                []() -> Ptr<Action> {
+                    return Sequence::create({Place::create({1, 2}), Show::create(false)});
+                },
                 [](const Node& n) {
                     EXPECT_EQ(n.position(), Vec2(1, 2));
                     EXPECT_FALSE(n.isVisible());
@@ -265,8 +300,8 @@ TEST_F(ActionTest, SpawnRunsMembersTogether) {
 TEST_F(ActionTest, RepeatForeverRestartsWithoutDrift) {
     Ptr<Node> n = node();
     n->setScale(1);
-    n->runAction(RepeatForever::create(
-        Sequence::create({ScaleTo::create(2.0f, 0.9f), ScaleTo::create(2.0f, 1.0f)})));
+    n->runAction(
+        RepeatForever::create(Sequence::create({ScaleTo::create(2.0f, 0.9f), ScaleTo::create(2.0f, 1.0f)})));
     for (int cycle = 0; cycle < 5; ++cycle) {
         frames(120);
         EXPECT_NEAR(n->scaleX(), 0.9f, 1e-4) << cycle;
@@ -327,8 +362,9 @@ TEST_F(ActionTest, ACallbackMayRemoveAndDestroyItsOwnNode) {
         holder->addChild(victim);
     }
     int after = 0;
-    raw->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw] { raw->removeFromParent(); }),
-                                     CallFunc::create([&] { ++after; }), MoveBy::create(1.0f, {1, 1})}));
+    raw->runAction(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw] { raw->removeFromParent(); }),
+                          CallFunc::create([&] { ++after; }), MoveBy::create(1.0f, {1, 1})}));
     // Another node's action in the same frame keeps running.
     Ptr<Node> other = node();
     other->runAction(MoveTo::create(0.5f, {5, 5}));
@@ -369,12 +405,13 @@ TEST_F(ActionTest, NoActionReachesADestroyedNode) {
 }
 
 class AnimateTest : public ActionTest {
-protected:
+  protected:
     void SetUp() override {
         ActionTest::SetUp();
         for (int i = 1; i <= 3; ++i) {
             std::string name = "frame" + std::to_string(i);
-            director().textureCache().add(name, Texture::fromPixels(name, i, i, std::vector<std::uint8_t>(i * i * 4)));
+            director().textureCache().add(
+                name, Texture::fromPixels(name, i, i, std::vector<std::uint8_t>(i * i * 4)));
         }
     }
 };

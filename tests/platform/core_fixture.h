@@ -21,9 +21,10 @@ constexpr float kStep = engine::HeadlessDriver::kStep;
 
 // Records what the scene graph draws.
 class TraceCanvas : public engine::Canvas {
-public:
+  public:
     void beginFrame() override { ++frames; }
-    void drawQuad(const engine::Texture& texture, const engine::Vec2 corners[4], engine::Color4 tint) override {
+    void drawQuad(const engine::Texture& texture, const engine::Vec2 corners[4],
+                  engine::Color4 tint) override {
         quads.push_back(texture.name());
         tints.push_back(tint);
         lastCorners.assign(corners, corners + 4);
@@ -42,7 +43,7 @@ public:
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::log::setEcho(false);
         engine::Director::instance().reset();

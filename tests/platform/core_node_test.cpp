@@ -86,8 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"quarter turn at corner", {0, 0}, 1, 1, 90, Rect(200, 200, 50, 100)},
                       BoxCase{"quarter turn back", {0, 0}, 1, 1, -90, Rect(150, 300, 50, 100)},
                       BoxCase{"half turn", {0.5f, 0.5f}, 1, 1, 180, Rect(150, 275, 100, 50)},
-                      BoxCase{"eighth turn", {0.5f, 0.5f}, 1, 1, 45,
-                              Rect(200 - kHalfDiagonal, 300 - kHalfDiagonal, 2 * kHalfDiagonal, 2 * kHalfDiagonal)},
+                      BoxCase{"eighth turn",
+                              {0.5f, 0.5f},
+                              1,
+                              1,
+                              45,
+                              Rect(200 - kHalfDiagonal, 300 - kHalfDiagonal, 2 * kHalfDiagonal,
+                                   2 * kHalfDiagonal)},
                       BoxCase{"scaled and turned", {0.5f, 0.5f}, 2, 1, 90, Rect(175, 200, 50, 200)}));
 
 TEST(NodeTransformTest, ConvertToNodeSpaceGoesThroughEveryParent) {
@@ -228,7 +233,8 @@ TEST_F(NodeSceneTest, VisitDrawsInOrderAndSkipsHiddenAndOffScreen) {
     Ptr<engine::Sprite> hidden = engine::Sprite::createWithTexture(tex("hidden"));
     Ptr<engine::Sprite> hiddenChild = engine::Sprite::createWithTexture(tex("hidden child"));
     Ptr<engine::Sprite> parkedChild = engine::Sprite::createWithTexture(tex("parked child"));
-    for (auto* s : {back.get(), front.get(), below.get(), clear.get(), hidden.get()}) s->setPosition(100, 100);
+    for (auto* s : {back.get(), front.get(), below.get(), clear.get(), hidden.get()})
+        s->setPosition(100, 100);
     parked->setPosition(5000, 5000);
     clear->setOpacity(0);
     hidden->setVisible(false);

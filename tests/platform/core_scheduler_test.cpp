@@ -35,7 +35,7 @@ struct Clock : Node {
 };
 
 class SchedulerTest : public coretest::CoreTest {
-protected:
+  protected:
     Ptr<Clock> clock() {
         Ptr<Clock> c = make<Clock>();
         scene->addChild(c);
@@ -199,7 +199,7 @@ TEST_F(SchedulerTest, UpdateRunsEveryFrameWhileRunning) {
     u->scheduleUpdate();  // once is enough
     frames(10);
     EXPECT_EQ(u->n, 10);
-    EXPECT_NEAR(u->total, 10 * kStep, 1e-5);
+    EXPECT_NEAR(u->total, 10 * coretest::kStep, 1e-5);
     u->unscheduleAllTimers();  // timers only
     frames(1);
     EXPECT_EQ(u->n, 11);

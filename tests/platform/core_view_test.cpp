@@ -65,11 +65,12 @@ TEST_P(PolicyTest, VisibleAreaAndScale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, PolicyTest,
-    ::testing::Values(PolicyCase{ResolutionPolicy::kExactFit, {768, 1024}, {0, 0}, 1.40625f, 1.875f, {0, 0}},
-                      PolicyCase{ResolutionPolicy::kShowAll, {768, 1024}, {0, 0}, 1.40625f, 1.40625f, {0, 240}},
-                      PolicyCase{ResolutionPolicy::kNoBorder, {576, 1024}, {96, 0}, 1.875f, 1.875f, {-180, 0}},
-                      PolicyCase{ResolutionPolicy::kFixedHeight, {576, 1024}, {0, 0}, 1.875f, 1.875f, {0, 0}},
-                      PolicyCase{ResolutionPolicy::kFixedWidth, {768, 1366}, {0, 0}, 1.40625f, 1.40625f, {0, 0}}));
+    ::testing::Values(
+        PolicyCase{ResolutionPolicy::kExactFit, {768, 1024}, {0, 0}, 1.40625f, 1.875f, {0, 0}},
+        PolicyCase{ResolutionPolicy::kShowAll, {768, 1024}, {0, 0}, 1.40625f, 1.40625f, {0, 240}},
+        PolicyCase{ResolutionPolicy::kNoBorder, {576, 1024}, {96, 0}, 1.875f, 1.875f, {-180, 0}},
+        PolicyCase{ResolutionPolicy::kFixedHeight, {576, 1024}, {0, 0}, 1.875f, 1.875f, {0, 0}},
+        PolicyCase{ResolutionPolicy::kFixedWidth, {768, 1366}, {0, 0}, 1.40625f, 1.40625f, {0, 0}}));
 
 TEST(ViewTest, PixelsTopLeftBecomePointsBottomLeftAndBack) {
     GLView::setDefaultFrameSize(1080, 1920);
@@ -77,7 +78,8 @@ TEST(ViewTest, PixelsTopLeftBecomePointsBottomLeftAndBack) {
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::kFixedHeight);
     const struct {
         Vec2 pixels, points;
-    } cases[] = {{{0, 0}, {0, 1024}}, {{1080, 1920}, {576, 0}}, {{540, 960}, {288, 512}}, {{0, 1920}, {0, 0}}};
+    } cases[] = {
+        {{0, 0}, {0, 1024}}, {{1080, 1920}, {576, 0}}, {{540, 960}, {288, 512}}, {{0, 1920}, {0, 0}}};
     for (const auto& c : cases) {
         Vec2 p = view->pixelsToPoints(c.pixels);
         EXPECT_NEAR(p.x, c.points.x, 1e-3) << c.pixels.x << "," << c.pixels.y;

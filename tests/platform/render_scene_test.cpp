@@ -175,7 +175,21 @@ TEST_F(RenderTest, PicturesKeepTheirOrientation) {
     mirrored->setPosition(90, 40);
     mirrored->setScale(-1.0f, 1.0f);
     scene_->addChild(mirrored);
+    auto upsideDown = engine::Sprite::createWithTexture(upright->texture());
+    upsideDown->setPosition(60, 15);
+    upsideDown->setScale(1.0f, -1.0f);
+    scene_->addChild(upsideDown);
+    auto turned = engine::Sprite::createWithTexture(upright->texture());
+    turned->setPosition(60, 65);
+    turned->setRotation(180.0f);
+    scene_->addChild(turned);
     const auto out = render();
+    EXPECT_RGB(at(out, 65, 20), 0, 0, 255);  // upside down: blue on top
+    EXPECT_RGB(at(out, 65, 10), 255, 0, 0);
+    EXPECT_RGB(at(out, 52, 20), 0, 255, 255);  // green band still on the left
+    EXPECT_RGB(at(out, 60, 70), 0, 0, 255);    // half a turn: blue on top, green on the right
+    EXPECT_RGB(at(out, 68, 60), 255, 255, 0);
+    EXPECT_RGB(at(out, 52, 60), 255, 0, 0);
     EXPECT_RGB(at(out, 35, 45), 255, 0, 0);    // upper right: red
     EXPECT_RGB(at(out, 35, 35), 0, 0, 255);    // lower right: blue
     EXPECT_RGB(at(out, 22, 45), 255, 255, 0);  // upper left: red and green

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <numbers>
 #include <set>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/audio.h"
@@ -31,7 +32,8 @@ void writeTone(const fs::path& path, int milliseconds, double hz) {
     const int rate = 22050;
     const int samples = rate * milliseconds / 1000;
     std::vector<std::int16_t> pcm(static_cast<std::size_t>(samples));
-    for (int i = 0; i < samples; ++i) pcm[i] = std::int16_t(8000 * std::sin(2 * M_PI * hz * i / rate));
+    for (int i = 0; i < samples; ++i)
+        pcm[i] = std::int16_t(8000 * std::sin(2 * std::numbers::pi * hz * i / rate));
     auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
     std::ofstream o(path, std::ios::binary);
@@ -61,7 +63,7 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds) {
 }
 
 class SdlAudioTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // No sound in test runs, whatever machine they are on.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -175,6 +177,18 @@ TEST_F(SdlAudioTest, HandlesAreNotReusedByANewBackend) {
     EXPECT_GT(after, before);
 }
 
+TEST_F(SdlAudioTest, ASecondBackendWhileOneIsOpenStaysSilent) {
+    // The mixer is process-wide: two backends would hand out each other's channels.
+    engine::SdlMixerAudioBackend second;
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.playEffect(file("long.wav"), true, 1.0f, 0.0f, 1.0f), -1);
+    second.setEffectsVolume(0.0f);
+    const int mine = play("long.wav", true);
+    ASSERT_GE(backend_->channelOf(mine), 0);
+    EXPECT_EQ(Mix_Volume(backend_->channelOf(mine), -1), MIX_MAX_VOLUME);
+    EXPECT_EQ(engine::makeSdlMixerAudioBackend(), nullptr);
+}
+
 TEST_F(SdlAudioTest, EffectsVolumeReachesEveryChannelIncludingLoopsAlreadyPlaying) {
     const int loop = play("long.wav", true);
     const int halfGain = play("long.wav", true, 0.5f);
@@ -286,7 +300,8 @@ TEST_F(SdlAudioTest, PlaysMp3EffectsAndMusic) {
     if (!backend_->canDecodeMp3()) GTEST_SKIP() << "SDL_mixer has no MP3 decoder here";
     const fs::path mp3 = dir_ / "tone.mp3";
     if (!fs::exists(mp3)) {
-        const std::string cmd = "lame --quiet " + (dir_ / "long.wav").string() + " " + mp3.string() + " 2>/dev/null";
+        const std::string cmd =
+            "lame --quiet " + (dir_ / "long.wav").string() + " " + mp3.string() + " 2>/dev/null";
         if (std::system(cmd.c_str()) != 0 || !fs::exists(mp3)) GTEST_SKIP() << "lame is not installed";
     }
     const int h = backend_->playEffect(mp3.string(), true, 1.0f, 0.0f, 1.0f);

@@ -1,0 +1,310 @@
+// The window host on SDL's dummy video driver: a real SDL window and software renderer without a display.
+// Input is pushed into SDL's event queue between frames, as the window system would deliver it, and the
+// test checks what reaches the game's listeners and the application.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/director.h"
+#include "platform/core/events.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/sprite.h"
+#include "platform/core/texture.h"
+#include "platform/core/view.h"
+#include "platform/sdl/sdl_window_host.h"
+
+namespace {
+
+using engine::InputKind;
+using engine::Vec2;
+
+class ProbeApp : public engine::Application {
+  public:
+    void initContextAttributes() override {
+        askedForAttributes = true;
+        engine::GLView::setContextAttributes(engine::ContextAttributes{});
+    }
+    bool launch() override {
+        auto& director = engine::Director::instance();
+        if (!director.view()) director.setView(engine::GLView::create("probe"));
+        director.view()->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::kFixedHeight);
+        frameAtLaunch = director.view()->frameSize();
+        auto scene = engine::Scene::create();
+        std::vector<std::uint8_t> px(16 * 16 * 4, 255);
+        auto white = engine::Sprite::createWithTexture(engine::Texture::fromPixels("white", 16, 16, px));
+        white->setPosition(384, 512);
+        white->setScale(20.0f);
+        scene->addChild(white);
+        auto touches = engine::TouchListener::create();
+        touches->onBegan = [this](engine::Touch& t) {
+            log.push_back("began");
+            began = t.location();
+            return true;
+        };
+        touches->onMoved = [this](engine::Touch&) { log.push_back("moved"); };
+        touches->onEnded = [this](engine::Touch& t) {
+            log.push_back("ended");
+            ended = t.location();
+        };
+        touches->onCancelled = [this](engine::Touch&) { log.push_back("cancelled"); };
+        director.events().addListener(touches, scene.get());
+        auto keys = engine::KeyListener::create();
+        keys->onKeyPressed = [this](int code) { log.push_back("key down " + std::to_string(code)); };
+        keys->onKeyReleased = [this](int code) { log.push_back("key up " + std::to_string(code)); };
+        director.events().addListener(keys, scene.get());
+        director.runWithScene(scene);
+        return launchResult;
+    }
+    void enterBackground() override {
+        log.push_back("background");
+        engine::Director::instance().stopAnimation();
+    }
+    void enterForeground() override {
+        log.push_back("foreground");
+        engine::Director::instance().startAnimation();
+    }
+
+    bool askedForAttributes = false;
+    bool launchResult = true;
+    engine::Size frameAtLaunch;
+    std::vector<std::string> log;
+    Vec2 began, ended;
+};
+
+class WindowHostTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    void SetUp() override {
+        engine::log::setEcho(false);
+        engine::Director::instance().reset();
+    }
+    void TearDown() override {
+        engine::Director::instance().reset();
+        engine::log::setEcho(true);
+    }
+
+    // Runs the host, calling each step after the loop iteration of that number (1 = after the first).
+    int run(engine::SdlWindowHost& host, ProbeApp& app, std::map<long, std::function<void()>> steps) {
+        long loop = 0;
+        const long last = steps.empty() ? 1 : steps.rbegin()->first + 2;
+        host.setInputObserver([this](const engine::InputRecord& r) { records.push_back(r); });
+        host.setFrameObserver([&](long) {
+            ++loop;
+            if (auto it = steps.find(loop); it != steps.end()) it->second();
+            if (loop >= last) host.quit();
+        });
+        return host.run(app);
+    }
+
+    static void push(SDL_Event e) { SDL_PushEvent(&e); }
+    static void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        push(e);
+    }
+    static void key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        push(e);
+    }
+    static void window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        push(e);
+    }
+
+    std::vector<engine::InputRecord> records;
+};
+
+TEST(WindowSize, ParsesWxH) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"768x1024", true, 768, 1024},  {"1080X1920", true, 1080, 1920},
+        {"64x64", true, 64, 64},        {"63x100", false, 0, 0},
+        {"100x9000", false, 0, 0},      {"x100", false, 0, 0},
+        {"100x", false, 0, 0},          {"100", false, 0, 0},
+        {"-5x100", false, 0, 0},        {"100x100x", false, 0, 0},
+        {"1e3x100", false, 0, 0},       {"", false, 0, 0},
+        {"99999999999x5", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(engine::parseWindowSize(c.text, &w, &h), c.ok) << c.text;
+        EXPECT_EQ(w, c.w) << c.text;
+        EXPECT_EQ(h, c.h) << c.text;
+    }
+}
+
+TEST_F(WindowHostTest, RunsTheAppInAWindowThatFitsTheDisplay) {
+    ProbeApp app;
+    engine::WindowOptions options;  // 768 x 1024; the dummy display is smaller
+    const auto shot = std::filesystem::temp_directory_path() / "salon_window_test" / "frame.png";
+    std::filesystem::remove(shot);
+    options.screenshotPath = shot.string();
+    options.screenshotFrame = 2;
+    engine::SdlWindowHost host(options);
+    ASSERT_EQ(run(host, app, {{5, [] {}}}), 0);
+    EXPECT_TRUE(app.askedForAttributes);
+    EXPECT_LT(host.frameHeight(), 1024) << "fitted to the dummy display";
+    EXPECT_GT(host.frameWidth(), 0);
+    EXPECT_LE(host.frameHeight(), 1024);
+    EXPECT_NEAR(double(host.frameWidth()) / host.frameHeight(), 0.75, 0.01) << "the window keeps its shape";
+    EXPECT_EQ(app.frameAtLaunch, engine::Size(float(host.frameWidth()), float(host.frameHeight())))
+        << "the game's frame is the window";
+    EXPECT_GE(engine::Director::instance().frameCount(), 5);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(host.window(), nullptr) << "closed when run returns";
+}
+
+TEST_F(WindowHostTest, LeftMouseIsTheFingerAndEscapeBackspaceAndAcBackAreTheBackKey) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 300;
+    options.height = 400;
+    engine::SdlWindowHost host(options);
+    ASSERT_EQ(run(host, app,
+                  {
+                      {2, [] { mouse(SDL_MOUSEBUTTONDOWN, 150, 100, SDL_BUTTON_RIGHT); }},
+                      {3,
+                       [] {
+                           mouse(SDL_MOUSEBUTTONDOWN, 150, 100);
+                           mouse(SDL_MOUSEMOTION, 160, 110);
+                           mouse(SDL_MOUSEBUTTONDOWN, 10, 10);  // no second finger
+                       }},
+                      {4,
+                       [] {
+                           mouse(SDL_MOUSEMOTION, 170, 120);
+                           mouse(SDL_MOUSEBUTTONUP, 170, 120, SDL_BUTTON_RIGHT);
+                           mouse(SDL_MOUSEBUTTONUP, 900, 120);  // released outside the window
+                       }},
+                      {5, [] { mouse(SDL_MOUSEMOTION, 20, 20); }},  // no button: not a drag
+                      {6,
+                       [] {
+                           key(SDL_KEYDOWN, SDLK_ESCAPE);
+                           key(SDL_KEYDOWN, SDLK_ESCAPE, true);  // auto-repeat
+                           key(SDL_KEYUP, SDLK_ESCAPE);
+                           key(SDL_KEYDOWN, SDLK_BACKSPACE);
+                           key(SDL_KEYUP, SDLK_BACKSPACE);
+                           key(SDL_KEYDOWN, SDLK_AC_BACK);
+                           key(SDL_KEYUP, SDLK_AC_BACK);
+                           key(SDL_KEYDOWN, SDLK_a);
+                       }},
+                  }),
+              0);
+    const std::vector<std::string> expected = {"began",      "moved",    "moved",      "ended",
+                                               "key down 6", "key up 6", "key down 6", "key up 6",
+                                               "key down 6", "key up 6"};
+    EXPECT_EQ(app.log, expected);
+    // 300 x 400 pixels show 768 x 1024 points; (150, 100) from the top left is (384, 768) from the bottom.
+    EXPECT_NEAR(app.began.x, 384.0f, 0.5f);
+    EXPECT_NEAR(app.began.y, 768.0f, 0.5f);
+    EXPECT_NEAR(app.ended.x, 299.0f * 1024.0f / 400.0f, 0.5f) << "clamped to the window's last pixel";
+
+    ASSERT_EQ(records.size(), expected.size());
+    EXPECT_EQ(records[0].kind, InputKind::kTouchBegan);
+    EXPECT_EQ(records[0].pixels, Vec2(150, 100));
+    EXPECT_EQ(records[3].kind, InputKind::kTouchEnded);
+    EXPECT_EQ(records[3].pixels, Vec2(299, 120));
+    EXPECT_EQ(records[4].kind, InputKind::kKeyPressed);
+    EXPECT_EQ(records[4].keyCode, engine::kKeyBack);
+    EXPECT_LT(records[0].frame, records[4].frame);
+    EXPECT_EQ(records[1].frame, records[0].frame) << "fed in the same frame";
+}
+
+TEST_F(WindowHostTest, MinimiseOrFocusLossIsTheBackgroundOnceAndCancelsTheFinger) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 300;
+    options.height = 400;
+    engine::SdlWindowHost host(options);
+    ASSERT_EQ(run(host, app,
+                  {
+                      {2, [] { mouse(SDL_MOUSEBUTTONDOWN, 150, 100); }},
+                      {3,
+                       [] {
+                           window(SDL_WINDOWEVENT_FOCUS_LOST);
+                           window(SDL_WINDOWEVENT_MINIMIZED);
+                           mouse(SDL_MOUSEMOTION, 160, 110);  // the cancelled finger moves on
+                           mouse(SDL_MOUSEBUTTONUP, 160, 110);
+                           mouse(SDL_MOUSEBUTTONDOWN, 150, 100);  // no touches in the background
+                       }},
+                      {5, [] { window(SDL_WINDOWEVENT_RESTORED); }},  // still not focused
+                      {7, [] { window(SDL_WINDOWEVENT_FOCUS_GAINED); }},
+                      {8, [] { window(SDL_WINDOWEVENT_FOCUS_GAINED); }},
+                      {9, [] { window(SDL_WINDOWEVENT_FOCUS_LOST); }},
+                      {10,
+                       [] {
+                           window(SDL_WINDOWEVENT_FOCUS_GAINED);
+                           mouse(SDL_MOUSEBUTTONUP, 160, 110);
+                       }},
+                  }),
+              0);
+    const std::vector<std::string> expected = {"began",      "cancelled",  "background",
+                                               "foreground", "background", "foreground"};
+    EXPECT_EQ(app.log, expected);
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records[1].kind, InputKind::kTouchCancelled);
+    EXPECT_EQ(records[2].kind, InputKind::kBackground);
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 200;
+    options.height = 200;
+    engine::SdlWindowHost host(options);
+    long frames = 0;
+    host.setFrameObserver([&](long) {
+        if (++frames == 3) window(SDL_WINDOWEVENT_CLOSE);
+        if (frames > 100) host.quit();  // never reached when closing works
+    });
+    EXPECT_EQ(host.run(app), 0);
+    EXPECT_EQ(frames, 3);
+}
+
+TEST_F(WindowHostTest, MaxFramesStopsTheRunAndAFailedLaunchIsReported) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 200;
+    options.height = 200;
+    options.maxFrames = 4;
+    engine::SdlWindowHost host(options);
+    long frames = 0;
+    host.setFrameObserver([&](long) { ++frames; });
+    EXPECT_EQ(host.run(app), 0);
+    EXPECT_EQ(frames, 4);
+
+    engine::Director::instance().reset();
+    ProbeApp failing;
+    failing.launchResult = false;
+    engine::SdlWindowHost second(options);
+    EXPECT_EQ(second.run(failing), 1);
+    EXPECT_EQ(second.window(), nullptr);
+}
+
+}  // namespace
