@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 
 // Linear blend that lands exactly on b at t == 1 (eases may pass t outside [0, 1] in between).
-float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return t == 1.0f ? b : a + (b - a) * t;
+}
 
 // Time of this step not used by an action that just finished; an instant action uses none.
 double leftover(const Action* a, double given) {
@@ -52,9 +54,12 @@ float maxDuration(const std::vector<Ptr<Action>>& actions) {
 }  // namespace
 
 // --- Action, TimedAction ---
-void Action::start(Node* target) { target_ = target; }
+void Action::start(Node* target) {
+    target_ = target;
+}
 
-TimedAction::TimedAction(float duration) : duration_(std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f) {}
+TimedAction::TimedAction(float duration)
+    : duration_(std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f) {}
 
 void TimedAction::start(Node* target) {
     Action::start(target);
@@ -70,8 +75,12 @@ void TimedAction::step(float dt) {
 }
 
 // --- interval actions ---
-Ptr<MoveTo> MoveTo::create(float duration, Vec2 to) { return make<MoveTo>(duration, to); }
-Ptr<Action> MoveTo::clone() const { return make<MoveTo>(duration_, to_); }
+Ptr<MoveTo> MoveTo::create(float duration, Vec2 to) {
+    return make<MoveTo>(duration, to);
+}
+Ptr<Action> MoveTo::clone() const {
+    return make<MoveTo>(duration_, to_);
+}
 void MoveTo::start(Node* target) {
     TimedAction::start(target);
     from_ = target->position();
@@ -80,8 +89,12 @@ void MoveTo::update(float t) {
     if (target_) target_->setPosition(lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t));
 }
 
-Ptr<MoveBy> MoveBy::create(float duration, Vec2 delta) { return make<MoveBy>(duration, delta); }
-Ptr<Action> MoveBy::clone() const { return make<MoveBy>(duration_, delta_); }
+Ptr<MoveBy> MoveBy::create(float duration, Vec2 delta) {
+    return make<MoveBy>(duration, delta);
+}
+Ptr<Action> MoveBy::clone() const {
+    return make<MoveBy>(duration_, delta_);
+}
 void MoveBy::start(Node* target) {
     TimedAction::start(target);
     from_ = target->position();
@@ -90,8 +103,12 @@ void MoveBy::update(float t) {
     if (target_) target_->setPosition(from_ + delta_ * t);
 }
 
-Ptr<ScaleTo> ScaleTo::create(float duration, float sx, float sy) { return make<ScaleTo>(duration, sx, sy); }
-Ptr<Action> ScaleTo::clone() const { return make<ScaleTo>(duration_, toX_, toY_); }
+Ptr<ScaleTo> ScaleTo::create(float duration, float sx, float sy) {
+    return make<ScaleTo>(duration, sx, sy);
+}
+Ptr<Action> ScaleTo::clone() const {
+    return make<ScaleTo>(duration_, toX_, toY_);
+}
 void ScaleTo::start(Node* target) {
     TimedAction::start(target);
     fromX_ = target->scaleX();
@@ -101,8 +118,12 @@ void ScaleTo::update(float t) {
     if (target_) target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
 }
 
-Ptr<ScaleBy> ScaleBy::create(float duration, float fx, float fy) { return make<ScaleBy>(duration, fx, fy); }
-Ptr<Action> ScaleBy::clone() const { return make<ScaleBy>(duration_, fx_, fy_); }
+Ptr<ScaleBy> ScaleBy::create(float duration, float fx, float fy) {
+    return make<ScaleBy>(duration, fx, fy);
+}
+Ptr<Action> ScaleBy::clone() const {
+    return make<ScaleBy>(duration_, fx_, fy_);
+}
 void ScaleBy::start(Node* target) {
     TimedAction::start(target);
     fromX_ = target->scaleX();
@@ -112,8 +133,12 @@ void ScaleBy::update(float t) {
     if (target_) target_->setScale(lerp(fromX_, fromX_ * fx_, t), lerp(fromY_, fromY_ * fy_, t));
 }
 
-Ptr<RotateTo> RotateTo::create(float duration, float degrees) { return make<RotateTo>(duration, degrees); }
-Ptr<Action> RotateTo::clone() const { return make<RotateTo>(duration_, to_); }
+Ptr<RotateTo> RotateTo::create(float duration, float degrees) {
+    return make<RotateTo>(duration, degrees);
+}
+Ptr<Action> RotateTo::clone() const {
+    return make<RotateTo>(duration_, to_);
+}
 void RotateTo::start(Node* target) {
     TimedAction::start(target);
     from_ = target->rotation();
@@ -127,8 +152,12 @@ void RotateTo::update(float t) {
     target_->setRotation(t == 1.0f ? to_ : from_ + delta_ * t);
 }
 
-Ptr<RotateBy> RotateBy::create(float duration, float degrees) { return make<RotateBy>(duration, degrees); }
-Ptr<Action> RotateBy::clone() const { return make<RotateBy>(duration_, by_); }
+Ptr<RotateBy> RotateBy::create(float duration, float degrees) {
+    return make<RotateBy>(duration, degrees);
+}
+Ptr<Action> RotateBy::clone() const {
+    return make<RotateBy>(duration_, by_);
+}
 void RotateBy::start(Node* target) {
     TimedAction::start(target);
     from_ = target->rotation();
@@ -137,8 +166,12 @@ void RotateBy::update(float t) {
     if (target_) target_->setRotation(lerp(from_, from_ + by_, t));
 }
 
-Ptr<FadeTo> FadeTo::create(float duration, int opacity) { return make<FadeTo>(duration, opacity); }
-Ptr<Action> FadeTo::clone() const { return make<FadeTo>(duration_, to_); }
+Ptr<FadeTo> FadeTo::create(float duration, int opacity) {
+    return make<FadeTo>(duration, opacity);
+}
+Ptr<Action> FadeTo::clone() const {
+    return make<FadeTo>(duration_, to_);
+}
 void FadeTo::start(Node* target) {
     TimedAction::start(target);
     from_ = target->opacity();
@@ -152,13 +185,25 @@ void FadeTo::update(float t) {
     }
 }
 
-Ptr<FadeIn> FadeIn::create(float duration) { return make<FadeIn>(duration); }
-Ptr<Action> FadeIn::clone() const { return make<FadeIn>(duration_); }
-Ptr<FadeOut> FadeOut::create(float duration) { return make<FadeOut>(duration); }
-Ptr<Action> FadeOut::clone() const { return make<FadeOut>(duration_); }
+Ptr<FadeIn> FadeIn::create(float duration) {
+    return make<FadeIn>(duration);
+}
+Ptr<Action> FadeIn::clone() const {
+    return make<FadeIn>(duration_);
+}
+Ptr<FadeOut> FadeOut::create(float duration) {
+    return make<FadeOut>(duration);
+}
+Ptr<Action> FadeOut::clone() const {
+    return make<FadeOut>(duration_);
+}
 
-Ptr<DelayTime> DelayTime::create(float duration) { return make<DelayTime>(duration); }
-Ptr<Action> DelayTime::clone() const { return make<DelayTime>(duration_); }
+Ptr<DelayTime> DelayTime::create(float duration) {
+    return make<DelayTime>(duration);
+}
+Ptr<Action> DelayTime::clone() const {
+    return make<DelayTime>(duration_);
+}
 
 // --- frame animation ---
 Animation Animation::fromPattern(const char* pattern, int first, int last, float delayPerFrame, int loops) {
@@ -181,19 +226,25 @@ float animationDuration(const Animation& a) {
 }
 }  // namespace
 
-Ptr<Animate> Animate::create(Animation animation) { return make<Animate>(std::move(animation)); }
+Ptr<Animate> Animate::create(Animation animation) {
+    return make<Animate>(std::move(animation));
+}
 
-Animate::Animate(Animation animation) : TimedAction(animationDuration(animation)), animation_(std::move(animation)) {
+Animate::Animate(Animation animation)
+    : TimedAction(animationDuration(animation)), animation_(std::move(animation)) {
     if (animation_.frames.empty()) log::warn("Animate: an animation without frames shows nothing");
 }
 
-Ptr<Action> Animate::clone() const { return make<Animate>(animation_); }
+Ptr<Action> Animate::clone() const {
+    return make<Animate>(animation_);
+}
 
 void Animate::start(Node* target) {
     TimedAction::start(target);
     shown_ = -1;
     if (!dynamic_cast<Sprite*>(target)) {
-        log::warn("Animate: the target is a %s, not a sprite; nothing is shown", target ? target->typeName() : "null");
+        log::warn("Animate: the target is a %s, not a sprite; nothing is shown",
+                  target ? target->typeName() : "null");
         return;
     }
     // Fetched once per run, not per loop: repeating the animation reads no file.
@@ -218,17 +269,23 @@ void Animate::update(float t) {
     }
 }
 
-void Animate::stop() { TimedAction::stop(); }
+void Animate::stop() {
+    TimedAction::stop();
+}
 
 // --- Sequence ---
-Ptr<Sequence> Sequence::create(std::vector<Ptr<Action>> actions) { return make<Sequence>(std::move(actions)); }
+Ptr<Sequence> Sequence::create(std::vector<Ptr<Action>> actions) {
+    return make<Sequence>(std::move(actions));
+}
 
 Sequence::Sequence(std::vector<Ptr<Action>> actions)
     : TimedAction(0.0f), templates_(withoutNulls(std::move(actions), "Sequence")) {
     duration_ = sumDurations(templates_);
 }
 
-Ptr<Action> Sequence::clone() const { return make<Sequence>(templates_); }
+Ptr<Action> Sequence::clone() const {
+    return make<Sequence>(templates_);
+}
 
 void Sequence::start(Node* target) {
     TimedAction::start(target);
@@ -256,7 +313,9 @@ void Sequence::step(float dt) {
     }
 }
 
-bool Sequence::isDone() const { return !firstStep_ && current_ >= running_.size(); }
+bool Sequence::isDone() const {
+    return !firstStep_ && current_ >= running_.size();
+}
 
 void Sequence::stop() {
     if (current_ < running_.size()) running_[current_]->stop();
@@ -264,14 +323,18 @@ void Sequence::stop() {
 }
 
 // --- Spawn ---
-Ptr<Spawn> Spawn::create(std::vector<Ptr<Action>> actions) { return make<Spawn>(std::move(actions)); }
+Ptr<Spawn> Spawn::create(std::vector<Ptr<Action>> actions) {
+    return make<Spawn>(std::move(actions));
+}
 
 Spawn::Spawn(std::vector<Ptr<Action>> actions)
     : TimedAction(0.0f), templates_(withoutNulls(std::move(actions), "Spawn")) {
     duration_ = maxDuration(templates_);
 }
 
-Ptr<Action> Spawn::clone() const { return make<Spawn>(templates_); }
+Ptr<Action> Spawn::clone() const {
+    return make<Spawn>(templates_);
+}
 
 void Spawn::start(Node* target) {
     TimedAction::start(target);
@@ -306,9 +369,12 @@ void Spawn::stop() {
 }
 
 // --- Repeat ---
-Ptr<Repeat> Repeat::create(Ptr<Action> action, int times) { return make<Repeat>(std::move(action), times); }
+Ptr<Repeat> Repeat::create(Ptr<Action> action, int times) {
+    return make<Repeat>(std::move(action), times);
+}
 
-Repeat::Repeat(Ptr<Action> action, int times) : TimedAction(0.0f), template_(std::move(action)), times_(times) {
+Repeat::Repeat(Ptr<Action> action, int times)
+    : TimedAction(0.0f), template_(std::move(action)), times_(times) {
     if (!template_) {
         log::warn("Repeat: null action; nothing repeats");
         times_ = 0;
@@ -316,7 +382,9 @@ Repeat::Repeat(Ptr<Action> action, int times) : TimedAction(0.0f), template_(std
     duration_ = template_ && times_ > 0 ? template_->duration() * float(times_) : 0.0f;
 }
 
-Ptr<Action> Repeat::clone() const { return make<Repeat>(template_, times_); }
+Ptr<Action> Repeat::clone() const {
+    return make<Repeat>(template_, times_);
+}
 
 void Repeat::start(Node* target) {
     TimedAction::start(target);
@@ -341,7 +409,9 @@ void Repeat::step(float dt) {
     }
 }
 
-bool Repeat::isDone() const { return !firstStep_ && done_ >= times_; }
+bool Repeat::isDone() const {
+    return !firstStep_ && done_ >= times_;
+}
 
 void Repeat::stop() {
     if (running_) running_->stop();
@@ -349,13 +419,17 @@ void Repeat::stop() {
 }
 
 // --- RepeatForever ---
-Ptr<RepeatForever> RepeatForever::create(Ptr<Action> action) { return make<RepeatForever>(std::move(action)); }
+Ptr<RepeatForever> RepeatForever::create(Ptr<Action> action) {
+    return make<RepeatForever>(std::move(action));
+}
 
 RepeatForever::RepeatForever(Ptr<Action> action) : template_(std::move(action)) {
     if (!template_) log::warn("RepeatForever: null action; nothing repeats");
 }
 
-Ptr<Action> RepeatForever::clone() const { return make<RepeatForever>(template_); }
+Ptr<Action> RepeatForever::clone() const {
+    return make<RepeatForever>(template_);
+}
 
 void RepeatForever::start(Node* target) {
     Action::start(target);
@@ -389,11 +463,15 @@ Ptr<EaseAction> EaseAction::create(Ptr<Action> inner, Curve curve) {
 }
 
 EaseAction::EaseAction(Ptr<Action> inner, Curve curve)
-    : TimedAction(inner ? inner->duration() : 0.0f), template_(std::move(inner)), curve_(curve ? curve : ease::linear) {
+    : TimedAction(inner ? inner->duration() : 0.0f),
+      template_(std::move(inner)),
+      curve_(curve ? curve : ease::linear) {
     if (!template_) log::warn("EaseAction: null action; nothing is eased");
 }
 
-Ptr<Action> EaseAction::clone() const { return make<EaseAction>(template_, curve_); }
+Ptr<Action> EaseAction::clone() const {
+    return make<EaseAction>(template_, curve_);
+}
 
 void EaseAction::start(Node* target) {
     TimedAction::start(target);
@@ -402,7 +480,8 @@ void EaseAction::start(Node* target) {
     running_->start(target);
     leaf_ = nullptr;
     if (auto* timed = dynamic_cast<TimedAction*>(running_.get())) {
-        bool composite = dynamic_cast<Sequence*>(timed) || dynamic_cast<Spawn*>(timed) || dynamic_cast<Repeat*>(timed);
+        bool composite =
+            dynamic_cast<Sequence*>(timed) || dynamic_cast<Spawn*>(timed) || dynamic_cast<Repeat*>(timed);
         if (!composite) leaf_ = timed;
     }
     easedElapsed_ = 0.0;
@@ -429,13 +508,23 @@ void EaseAction::stop() {
     TimedAction::stop();
 }
 
-Ptr<EaseAction> easeBackOut(Ptr<Action> inner) { return EaseAction::create(std::move(inner), ease::backOut); }
-Ptr<EaseAction> easeBackInOut(Ptr<Action> inner) { return EaseAction::create(std::move(inner), ease::backInOut); }
-Ptr<EaseAction> easeBackIn(Ptr<Action> inner) { return EaseAction::create(std::move(inner), ease::backIn); }
+Ptr<EaseAction> easeBackOut(Ptr<Action> inner) {
+    return EaseAction::create(std::move(inner), ease::backOut);
+}
+Ptr<EaseAction> easeBackInOut(Ptr<Action> inner) {
+    return EaseAction::create(std::move(inner), ease::backInOut);
+}
+Ptr<EaseAction> easeBackIn(Ptr<Action> inner) {
+    return EaseAction::create(std::move(inner), ease::backIn);
+}
 
 // --- instant actions ---
-Ptr<CallFunc> CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
-Ptr<Action> CallFunc::clone() const { return make<CallFunc>(fn_); }
+Ptr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    return make<CallFunc>(std::move(fn));
+}
+Ptr<Action> CallFunc::clone() const {
+    return make<CallFunc>(fn_);
+}
 void CallFunc::start(Node* target) {
     Action::start(target);
     done_ = false;
@@ -446,8 +535,12 @@ void CallFunc::step(float) {
     if (fn_) fn_();
 }
 
-Ptr<Place> Place::create(Vec2 p) { return make<Place>(p); }
-Ptr<Action> Place::clone() const { return make<Place>(p_); }
+Ptr<Place> Place::create(Vec2 p) {
+    return make<Place>(p);
+}
+Ptr<Action> Place::clone() const {
+    return make<Place>(p_);
+}
 void Place::start(Node* target) {
     Action::start(target);
     done_ = false;
@@ -458,8 +551,12 @@ void Place::step(float) {
     if (target_) target_->setPosition(p_);
 }
 
-Ptr<Show> Show::create(bool visible) { return make<Show>(visible); }
-Ptr<Action> Show::clone() const { return make<Show>(visible_); }
+Ptr<Show> Show::create(bool visible) {
+    return make<Show>(visible);
+}
+Ptr<Action> Show::clone() const {
+    return make<Show>(visible_);
+}
 void Show::start(Node* target) {
     Action::start(target);
     done_ = false;

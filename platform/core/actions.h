@@ -24,7 +24,7 @@ class Node;
 class Texture;
 
 class Action : public Object {
-public:
+  public:
     // A fresh copy in its initial state; runAction clones before starting.
     virtual Ptr<Action> clone() const = 0;
     virtual void start(Node* target);
@@ -37,13 +37,13 @@ public:
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     int tag_ = -1;
 };
 
 class TimedAction : public Action {
-public:
+  public:
     explicit TimedAction(float duration);
     void start(Node* target) override;
     void step(float dt) override;
@@ -57,7 +57,7 @@ public:
     // t in [0, 1]; called with exactly 1 on the frame the action completes.
     virtual void update(float t) = 0;
 
-protected:
+  protected:
     float duration_;
     // Summed in double so that n steps of 1/60 s reach n/60 s exactly enough (no extra frame).
     double elapsed_ = 0.0;
@@ -66,31 +66,31 @@ protected:
 
 // --- interval actions ---
 class MoveTo : public TimedAction {
-public:
+  public:
     static Ptr<MoveTo> create(float duration, Vec2 to);
     MoveTo(float duration, Vec2 to) : TimedAction(duration), to_(to) {}
     Ptr<Action> clone() const override;
     void start(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 from_, to_;
 };
 
 class MoveBy : public TimedAction {
-public:
+  public:
     static Ptr<MoveBy> create(float duration, Vec2 delta);
     MoveBy(float duration, Vec2 delta) : TimedAction(duration), delta_(delta) {}
     Ptr<Action> clone() const override;
     void start(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 from_, delta_;
 };
 
 class ScaleTo : public TimedAction {
-public:
+  public:
     static Ptr<ScaleTo> create(float duration, float scale) { return create(duration, scale, scale); }
     static Ptr<ScaleTo> create(float duration, float sx, float sy);
     ScaleTo(float duration, float sx, float sy) : TimedAction(duration), toX_(sx), toY_(sy) {}
@@ -98,13 +98,13 @@ public:
     void start(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
 
 // Multiplies the scale the node has when the action starts.
 class ScaleBy : public TimedAction {
-public:
+  public:
     static Ptr<ScaleBy> create(float duration, float factor) { return create(duration, factor, factor); }
     static Ptr<ScaleBy> create(float duration, float fx, float fy);
     ScaleBy(float duration, float fx, float fy) : TimedAction(duration), fx_(fx), fy_(fy) {}
@@ -112,64 +112,64 @@ public:
     void start(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float fromX_ = 1, fromY_ = 1, fx_, fy_;
 };
 
 // Rotates to an absolute angle by the shorter way round.
 class RotateTo : public TimedAction {
-public:
+  public:
     static Ptr<RotateTo> create(float duration, float degrees);
     RotateTo(float duration, float degrees) : TimedAction(duration), to_(degrees) {}
     Ptr<Action> clone() const override;
     void start(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float from_ = 0, to_, delta_ = 0;
 };
 
 class RotateBy : public TimedAction {
-public:
+  public:
     static Ptr<RotateBy> create(float duration, float degrees);
     RotateBy(float duration, float degrees) : TimedAction(duration), by_(degrees) {}
     Ptr<Action> clone() const override;
     void start(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float from_ = 0, by_;
 };
 
 class FadeTo : public TimedAction {
-public:
+  public:
     static Ptr<FadeTo> create(float duration, int opacity);
     FadeTo(float duration, int opacity) : TimedAction(duration), to_(opacity) {}
     Ptr<Action> clone() const override;
     void start(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     int from_ = 0, to_;
 };
 
 // Fade to 255 / to 0 from the opacity the node has when the action starts.
 class FadeIn : public FadeTo {
-public:
+  public:
     static Ptr<FadeIn> create(float duration);
     explicit FadeIn(float duration) : FadeTo(duration, 255) {}
     Ptr<Action> clone() const override;
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static Ptr<FadeOut> create(float duration);
     explicit FadeOut(float duration) : FadeTo(duration, 0) {}
     Ptr<Action> clone() const override;
 };
 
 class DelayTime : public TimedAction {
-public:
+  public:
     static Ptr<DelayTime> create(float duration);
     explicit DelayTime(float duration) : TimedAction(duration) {}
     Ptr<Action> clone() const override;
@@ -184,13 +184,14 @@ struct Animation {
     int loops = 1;
 
     // frames from a printf pattern with one %d, for first..last ("small_ju_0%d.png", 1, 2).
-    static Animation fromPattern(const char* pattern, int first, int last, float delayPerFrame, int loops = 1);
+    static Animation fromPattern(const char* pattern, int first, int last, float delayPerFrame,
+                                 int loops = 1);
 };
 
 // Shows the frames of an Animation on a Sprite. Textures are taken from the texture cache when the
 // action starts, so no file is read while it runs. On a node that is not a Sprite it logs and does nothing.
 class Animate : public TimedAction {
-public:
+  public:
     static Ptr<Animate> create(Animation animation);
     explicit Animate(Animation animation);
     Ptr<Action> clone() const override;
@@ -198,7 +199,7 @@ public:
     void update(float t) override;
     void stop() override;
 
-private:
+  private:
     Animation animation_;
     std::vector<Ptr<Texture>> textures_;
     int shown_ = -1;
@@ -206,7 +207,7 @@ private:
 
 // --- composites ---
 class Sequence : public TimedAction {
-public:
+  public:
     static Ptr<Sequence> create(std::vector<Ptr<Action>> actions);
     explicit Sequence(std::vector<Ptr<Action>> actions);
     Ptr<Action> clone() const override;
@@ -216,14 +217,14 @@ public:
     void update(float) override {}
     void stop() override;
 
-private:
+  private:
     std::vector<Ptr<Action>> templates_;
     std::vector<Ptr<Action>> running_;
     std::size_t current_ = 0;
 };
 
 class Spawn : public TimedAction {
-public:
+  public:
     static Ptr<Spawn> create(std::vector<Ptr<Action>> actions);
     explicit Spawn(std::vector<Ptr<Action>> actions);
     Ptr<Action> clone() const override;
@@ -233,13 +234,13 @@ public:
     void update(float) override {}
     void stop() override;
 
-private:
+  private:
     std::vector<Ptr<Action>> templates_;
     std::vector<Ptr<Action>> running_;
 };
 
 class Repeat : public TimedAction {
-public:
+  public:
     static Ptr<Repeat> create(Ptr<Action> action, int times);
     Repeat(Ptr<Action> action, int times);
     Ptr<Action> clone() const override;
@@ -249,13 +250,13 @@ public:
     void update(float) override {}
     void stop() override;
 
-private:
+  private:
     Ptr<Action> template_, running_;
     int times_, done_ = 0;
 };
 
 class RepeatForever : public Action {
-public:
+  public:
     static Ptr<RepeatForever> create(Ptr<Action> action);
     explicit RepeatForever(Ptr<Action> action);
     Ptr<Action> clone() const override;
@@ -265,13 +266,13 @@ public:
     float duration() const override { return 1e30f; }
     void stop() override;
 
-private:
+  private:
     Ptr<Action> template_, running_;
 };
 
 // Runs a timed action through an easing curve.
 class EaseAction : public TimedAction {
-public:
+  public:
     using Curve = float (*)(float);
     static Ptr<EaseAction> create(Ptr<Action> inner, Curve curve);
     EaseAction(Ptr<Action> inner, Curve curve);
@@ -280,7 +281,7 @@ public:
     void update(float t) override;
     void stop() override;
 
-private:
+  private:
     Ptr<Action> template_;
     Ptr<Action> running_;
     Curve curve_;
@@ -295,7 +296,7 @@ Ptr<EaseAction> easeBackIn(Ptr<Action> inner);
 
 // --- instant actions ---
 class CallFunc : public Action {
-public:
+  public:
     static Ptr<CallFunc> create(std::function<void()> fn);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     Ptr<Action> clone() const override;
@@ -303,13 +304,13 @@ public:
     void step(float) override;
     bool isDone() const override { return done_; }
 
-private:
+  private:
     std::function<void()> fn_;
     bool done_ = false;
 };
 
 class Place : public Action {
-public:
+  public:
     static Ptr<Place> create(Vec2 p);
     explicit Place(Vec2 p) : p_(p) {}
     Ptr<Action> clone() const override;
@@ -317,13 +318,13 @@ public:
     void step(float) override;
     bool isDone() const override { return done_; }
 
-private:
+  private:
     Vec2 p_;
     bool done_ = false;
 };
 
 class Show : public Action {
-public:
+  public:
     static Ptr<Show> create(bool visible = true);
     explicit Show(bool visible) : visible_(visible) {}
     Ptr<Action> clone() const override;
@@ -331,7 +332,7 @@ public:
     void step(float) override;
     bool isDone() const override { return done_; }
 
-private:
+  private:
     bool visible_;
     bool done_ = false;
 };
@@ -339,7 +340,7 @@ private:
 // Runs every node's actions. Owned by the Director. Refers to nodes by raw pointer; a node's destructor
 // removes its actions. Actions of nodes that are not running are kept but not stepped.
 class ActionManager {
-public:
+  public:
     Action* add(const Ptr<Action>& action, Node* target);
     void remove(Action* action);
     void removeAllFor(Node* target);
@@ -349,7 +350,7 @@ public:
     // Drops every action (Director::reset).
     void clear();
 
-private:
+  private:
     struct Entry {
         Node* target;
         Ptr<Action> action;

@@ -5,12 +5,16 @@ namespace {
 Application* gCurrent = nullptr;
 }
 
-Application::Application() { gCurrent = this; }
+Application::Application() {
+    gCurrent = this;
+}
 
 Application::~Application() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-Application* Application::instance() { return gCurrent; }
+Application* Application::instance() {
+    return gCurrent;
+}
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 class NullAudioBackend : public AudioBackend {
-public:
+  public:
     void playMusic(const std::string&, bool) override {}
     void pauseMusic() override {}
     void resumeMusic() override {}
@@ -21,11 +21,13 @@ public:
     void resumeAllEffects() override {}
     void setEffectsVolume(float) override {}
 
-private:
+  private:
     int next_ = 1;
 };
 
-double now() { return Director::isAlive() ? Director::instance().time() : 0.0; }
+double now() {
+    return Director::isAlive() ? Director::instance().time() : 0.0;
+}
 
 // The backend gets a path it can open; a missing file is reported here, once per play.
 std::string locate(const std::string& file, const char* what) {
@@ -39,7 +41,9 @@ constexpr std::size_t kMaxTracked = 256;
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> makeNullAudioBackend() { return std::make_unique<NullAudioBackend>(); }
+std::unique_ptr<AudioBackend> makeNullAudioBackend() {
+    return std::make_unique<NullAudioBackend>();
+}
 
 AudioEngine& AudioEngine::instance() {
     static AudioEngine engine;

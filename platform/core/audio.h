@@ -16,7 +16,7 @@
 namespace engine {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void playMusic(const std::string& path, bool loop) = 0;
     virtual void pauseMusic() = 0;
@@ -42,7 +42,7 @@ struct AudioCall {
 };
 
 class AudioEngine {
-public:
+  public:
     static AudioEngine& instance();
 
     // Takes ownership; null restores the silent backend.
@@ -72,7 +72,7 @@ public:
     // Forget recorded calls, the music state and the volume (a new launch); ids keep counting.
     void clearRecord();
 
-private:
+  private:
     AudioEngine();
     struct Playing {
         unsigned id;

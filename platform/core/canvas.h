@@ -21,7 +21,7 @@ struct Vertex {
 enum class BlendMode { kAlpha, kAdditive };
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
     virtual void beginFrame() = 0;
     // A textured quad: corners in points, bottom-left, bottom-right, top-right, top-left of the texture.

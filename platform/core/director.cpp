@@ -16,9 +16,13 @@ Director& Director::instance() {
     return director;
 }
 
-bool Director::isAlive() { return gAlive; }
+bool Director::isAlive() {
+    return gAlive;
+}
 
-Director::Director() { gAlive = true; }
+Director::Director() {
+    gAlive = true;
+}
 
 Director::~Director() {
     // Scenes and nodes still referenced by members are destroyed after the managers below; they must
@@ -26,13 +30,21 @@ Director::~Director() {
     gAlive = false;
 }
 
-void Director::setView(Ptr<GLView> view) { view_ = std::move(view); }
+void Director::setView(Ptr<GLView> view) {
+    view_ = std::move(view);
+}
 
-Size Director::visibleSize() const { return view_ ? view_->visibleSize() : Size(768, 1024); }
+Size Director::visibleSize() const {
+    return view_ ? view_->visibleSize() : Size(768, 1024);
+}
 
-Vec2 Director::visibleOrigin() const { return view_ ? view_->visibleOrigin() : Vec2(); }
+Vec2 Director::visibleOrigin() const {
+    return view_ ? view_->visibleOrigin() : Vec2();
+}
 
-TransitionFade* Director::transition() const { return dynamic_cast<TransitionFade*>(running_.get()); }
+TransitionFade* Director::transition() const {
+    return dynamic_cast<TransitionFade*>(running_.get());
+}
 
 bool Director::isInTransition() const {
     const TransitionFade* t = transition();
@@ -109,10 +121,16 @@ void Director::setNextScene(float dt) {
     if (outgoing) releaseLater(outgoing);
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
-void Director::stopAnimation() { animating_ = false; }
+void Director::stopAnimation() {
+    animating_ = false;
+}
 
 void Director::startAnimation() {
     if (animating_) return;

@@ -30,7 +30,7 @@ namespace engine {
 class Canvas;
 
 class Director {
-public:
+  public:
     static Director& instance();
     // False once the Director has been destroyed at process exit (and before it was first made): nodes
     // that outlive it skip telling its managers they are gone.
@@ -61,6 +61,7 @@ public:
 
     // One frame of dt seconds (the host passes its measured time; headless, 1/60).
     void mainLoop(float dt);
+    // Game time: the sum of the steps of frames that ran while the loop was running and not paused.
     double time() const { return time_; }
     long frameCount() const { return frames_; }
 
@@ -80,12 +81,11 @@ public:
     // Ends every scene, timer, action, listener and texture; the view is dropped too.
     void reset();
 
-    // Game time passes only while the loop runs and the Director is not paused.
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
-private:
+  private:
     Director();
     void setNextScene(float dt);
     TransitionFade* transition() const;

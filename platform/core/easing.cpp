@@ -9,7 +9,9 @@ constexpr float kBack = 1.70158f;
 }  // namespace
 
 // Every curve returns exactly 0 and 1 at its ends, so an eased action lands on its end value.
-float linear(float t) { return t; }
+float linear(float t) {
+    return t;
+}
 
 float sineIn(float t) {
     if (t <= 0) return 0;

@@ -33,9 +33,15 @@ bool isDescendantOrSelf(const Node* node, const Node* root) {
 }  // namespace
 
 // --- Touch ---
-Vec2 Touch::location() const { return toPoints(view_); }
-Vec2 Touch::previousLocation() const { return toPoints(previousView_); }
-Vec2 Touch::startLocation() const { return toPoints(startView_); }
+Vec2 Touch::location() const {
+    return toPoints(view_);
+}
+Vec2 Touch::previousLocation() const {
+    return toPoints(previousView_);
+}
+Vec2 Touch::startLocation() const {
+    return toPoints(startView_);
+}
 
 void Touch::setTouchInfo(int id, Vec2 viewPixels) {
     id_ = id;
@@ -49,8 +55,12 @@ void Touch::setTouchInfo(int id, Vec2 viewPixels) {
     view_ = viewPixels;
 }
 
-Ptr<TouchListener> TouchListener::create() { return make<TouchListener>(); }
-Ptr<KeyListener> KeyListener::create() { return make<KeyListener>(); }
+Ptr<TouchListener> TouchListener::create() {
+    return make<TouchListener>();
+}
+Ptr<KeyListener> KeyListener::create() {
+    return make<KeyListener>();
+}
 
 // --- EventDispatcher ---
 void EventDispatcher::addListener(const Ptr<EventListener>& listener, Node* target) {
@@ -69,7 +79,8 @@ void EventDispatcher::addListener(const Ptr<EventListener>& listener, Node* targ
     listener->target_ = target;
     listener->removed_ = false;
     listener->paused_ = false;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
 }
 
 void EventDispatcher::removeListener(EventListener* listener) {

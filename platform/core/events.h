@@ -34,7 +34,7 @@ enum KeyCode : int {
 };
 
 class Touch {
-public:
+  public:
     int id() const { return id_; }
     // In view pixels, origin top left, as the device reports it.
     Vec2 locationInView() const { return view_; }
@@ -47,20 +47,20 @@ public:
 
     void setTouchInfo(int id, Vec2 viewPixels);
 
-private:
+  private:
     int id_ = 0;
     Vec2 view_, previousView_, startView_;
     bool started_ = false;
 };
 
 class EventListener : public Object {
-public:
+  public:
     Node* target() const { return target_; }
     bool isPaused() const { return paused_; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
 
-private:
+  private:
     friend class EventDispatcher;
     Node* target_ = nullptr;
     bool paused_ = false;
@@ -69,7 +69,7 @@ private:
 };
 
 class TouchListener : public EventListener {
-public:
+  public:
     static Ptr<TouchListener> create();
     std::function<bool(Touch&)> onBegan;
     std::function<void(Touch&)> onMoved;
@@ -77,20 +77,20 @@ public:
     std::function<void(Touch&)> onCancelled;
     bool swallowTouches = false;
 
-private:
+  private:
     friend class EventDispatcher;
     bool claimed_ = false;
 };
 
 class KeyListener : public EventListener {
-public:
+  public:
     static Ptr<KeyListener> create();
     std::function<void(int keyCode)> onKeyPressed;
     std::function<void(int keyCode)> onKeyReleased;
 };
 
 class EventDispatcher {
-public:
+  public:
     // Binds a listener to a node at scene-graph priority. A listener can be bound once.
     void addListener(const Ptr<EventListener>& listener, Node* target);
     void removeListener(EventListener* listener);
@@ -119,7 +119,7 @@ public:
     // Drops every listener and forgets the finger (Director::reset).
     void clear();
 
-private:
+  private:
     // Listeners in the running scene, topmost node first.
     std::vector<Ptr<EventListener>> sortedListeners() const;
     bool live(const EventListener* l) const;

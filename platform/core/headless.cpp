@@ -5,7 +5,8 @@
 
 namespace engine {
 
-HeadlessDriver::HeadlessDriver(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {
+HeadlessDriver::HeadlessDriver(int widthPixels, int heightPixels)
+    : width_(widthPixels), height_(heightPixels) {
     GLView::setDefaultFrameSize(widthPixels, heightPixels);
 }
 
@@ -19,10 +20,18 @@ void HeadlessDriver::frames(int count) {
     for (int i = 0; i < count; ++i) Director::instance().mainLoop(kStep);
 }
 
-void HeadlessDriver::touchDown(Vec2 pixels) { Director::instance().events().touchBegan(0, pixels); }
-void HeadlessDriver::touchMove(Vec2 pixels) { Director::instance().events().touchMoved(0, pixels); }
-void HeadlessDriver::touchUp(Vec2 pixels) { Director::instance().events().touchEnded(0, pixels); }
-void HeadlessDriver::touchCancel(Vec2 pixels) { Director::instance().events().touchCancelled(0, pixels); }
+void HeadlessDriver::touchDown(Vec2 pixels) {
+    Director::instance().events().touchBegan(0, pixels);
+}
+void HeadlessDriver::touchMove(Vec2 pixels) {
+    Director::instance().events().touchMoved(0, pixels);
+}
+void HeadlessDriver::touchUp(Vec2 pixels) {
+    Director::instance().events().touchEnded(0, pixels);
+}
+void HeadlessDriver::touchCancel(Vec2 pixels) {
+    Director::instance().events().touchCancelled(0, pixels);
+}
 
 void HeadlessDriver::key(int code) {
     EventDispatcher& events = Director::instance().events();

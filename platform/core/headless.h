@@ -13,7 +13,7 @@
 namespace engine {
 
 class HeadlessDriver {
-public:
+  public:
     static constexpr float kStep = 1.0f / 60.0f;
 
     HeadlessDriver(int widthPixels, int heightPixels);
@@ -35,7 +35,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     int width_, height_;
 };
 

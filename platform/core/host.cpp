@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 class DesktopHostBackend : public HostBackend {
-public:
+  public:
     bool findStaticMethod(HostMethod&) override { return true; }
     void callStaticVoidMethod(const HostMethod& method) override {
         log::print("host", "host request: %s", method.name.c_str());
@@ -15,11 +15,15 @@ public:
     void release(HostMethod&) override {}
 };
 
-double now() { return Director::isAlive() ? Director::instance().time() : 0.0; }
+double now() {
+    return Director::isAlive() ? Director::instance().time() : 0.0;
+}
 
 }  // namespace
 
-std::unique_ptr<HostBackend> makeDesktopHostBackend() { return std::make_unique<DesktopHostBackend>(); }
+std::unique_ptr<HostBackend> makeDesktopHostBackend() {
+    return std::make_unique<DesktopHostBackend>();
+}
 
 HostBridge& HostBridge::instance() {
     static HostBridge bridge;
@@ -29,7 +33,9 @@ HostBridge& HostBridge::instance() {
 // Desktop by default, so headless runs and the window see every request served and logged.
 HostBridge::HostBridge() : backend_(makeDesktopHostBackend()) {}
 
-void HostBridge::setBackend(std::unique_ptr<HostBackend> backend) { backend_ = std::move(backend); }
+void HostBridge::setBackend(std::unique_ptr<HostBackend> backend) {
+    backend_ = std::move(backend);
+}
 
 bool HostBridge::findStaticMethod(HostMethod& method, const std::string& classPath, const std::string& name,
                                   const std::string& signature) {

@@ -21,7 +21,7 @@ struct HostMethod {
 };
 
 class HostBackend {
-public:
+  public:
     virtual ~HostBackend() = default;
     // False when the class or method does not exist (the backend logs why).
     virtual bool findStaticMethod(HostMethod& method) = 0;
@@ -37,7 +37,7 @@ struct HostRequest {
 };
 
 class HostBridge {
-public:
+  public:
     static HostBridge& instance();
     void setBackend(std::unique_ptr<HostBackend> backend);
 
@@ -50,7 +50,7 @@ public:
     const std::vector<HostRequest>& requests() const { return requests_; }
     void clearRecord() { requests_.clear(); }
 
-private:
+  private:
     HostBridge();
     std::unique_ptr<HostBackend> backend_;
     std::vector<HostRequest> requests_;

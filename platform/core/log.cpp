@@ -60,8 +60,14 @@ void warn(const char* format, ...) {
     va_end(args);
 }
 
-const std::vector<LogLine>& lines() { return state().lines; }
-void clear() { state().lines.clear(); }
-void setEcho(bool on) { state().echo = on; }
+const std::vector<LogLine>& lines() {
+    return state().lines;
+}
+void clear() {
+    state().lines.clear();
+}
+void setEcho(bool on) {
+    state().echo = on;
+}
 
 }  // namespace engine::log

@@ -17,7 +17,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(MenuItem* sender)>;
 
     void setEnabled(bool e) { enabled_ = e; }
@@ -32,7 +32,7 @@ public:
     Rect rect() const { return boundingBox(); }
     const char* typeName() const override { return "menu_item"; }
 
-protected:
+  protected:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
@@ -40,7 +40,7 @@ protected:
 
 // An item showing a normal picture, and its selected picture while the finger is on it.
 class MenuItemImage : public MenuItem {
-public:
+  public:
     static Ptr<MenuItemImage> create(const std::string& normalFile, const std::string& selectedFile,
                                      Callback callback);
     // Replaces the normal picture; the item's content size follows it.
@@ -51,20 +51,20 @@ public:
     void selected() override;
     void unselected() override;
 
-private:
+  private:
     void updateShown();
     Ptr<Sprite> normal_, selected_image_;
 };
 
 class Menu : public Node {
-public:
+  public:
     static Ptr<Menu> create(std::vector<Ptr<MenuItem>> items);
     Menu();
     void onEnter() override;
     void onExit() override;
     const char* typeName() const override { return "menu"; }
 
-private:
+  private:
     MenuItem* itemAt(Vec2 world) const;
     bool shownOnScreen() const;
     Ptr<class TouchListener> listener_;

@@ -19,7 +19,9 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 }  // namespace
 
-Ptr<Node> Node::create() { return make<Node>(); }
+Ptr<Node> Node::create() {
+    return make<Node>();
+}
 
 Node::Node() : arrival_(++gArrival) {}
 
@@ -34,20 +36,29 @@ Node::~Node() {
     for (const Ptr<Node>& child : children_) child->parent_ = nullptr;
 }
 
-void Node::setPosition(Vec2 p) { position_ = p; }
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
-void Node::setContentSize(Size s) { contentSize_ = s; }
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+}
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+}
+void Node::setContentSize(Size s) {
+    contentSize_ = s;
+}
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
 }
 
 float Node::scale() const {
-    if (scaleX_ != scaleY_) log::warn("scale() of a node scaled %g x %g; returning the x scale", scaleX_, scaleY_);
+    if (scaleX_ != scaleY_)
+        log::warn("scale() of a node scaled %g x %g; returning the x scale", scaleX_, scaleY_);
     return scaleX_;
 }
 
-void Node::setRotation(float degreesClockwise) { rotation_ = degreesClockwise; }
+void Node::setRotation(float degreesClockwise) {
+    rotation_ = degreesClockwise;
+}
 
 Affine Node::nodeToParentTransform() const {
     float cs = 1.0f, sn = 0.0f;
@@ -78,9 +89,13 @@ Rect Node::boundingBox() const {
     return nodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch& touch) const { return convertToNodeSpace(touch.location()); }
+Vec2 Node::convertTouchToNodeSpace(const Touch& touch) const {
+    return convertToNodeSpace(touch.location());
+}
 
-void Node::setOpacity(int opacity) { opacity_ = std::clamp(opacity, 0, 255); }
+void Node::setOpacity(int opacity) {
+    opacity_ = std::clamp(opacity, 0, 255);
+}
 
 void Node::addChild(const Ptr<Node>& child, int localZOrder) {
     if (!child) {
@@ -123,7 +138,8 @@ void Node::detachChild(Node* child, std::size_t index) {
     if (child->running_) child->onExit();
     // onExit may have changed the children; find the child again.
     if (index >= children_.size() || children_[index].get() != child) {
-        auto it = std::find_if(children_.begin(), children_.end(), [&](const Ptr<Node>& c) { return c == child; });
+        auto it =
+            std::find_if(children_.begin(), children_.end(), [&](const Ptr<Node>& c) { return c == child; });
         if (it == children_.end()) return;
         index = std::size_t(it - children_.begin());
     }
@@ -227,21 +243,30 @@ void Node::stopAction(Action* action) {
     if (action) Director::instance().actionManager().remove(action);
 }
 
-void Node::stopAllActions() { Director::instance().actionManager().removeAllFor(this); }
+void Node::stopAllActions() {
+    Director::instance().actionManager().removeAllFor(this);
+}
 
-int Node::numberOfRunningActions() const { return Director::instance().actionManager().countFor(this); }
+int Node::numberOfRunningActions() const {
+    return Director::instance().actionManager().countFor(this);
+}
 
-void Node::scheduleTimer(TimerKey key, std::function<void(float)> cb, float interval, float delay, bool repeat) {
+void Node::scheduleTimer(TimerKey key, std::function<void(float)> cb, float interval, float delay,
+                         bool repeat) {
     Director::instance().scheduler().schedule(this, std::move(key), std::move(cb), interval, delay, repeat);
 }
 
-void Node::unscheduleTimer(const TimerKey& key) { Director::instance().scheduler().unschedule(this, key); }
+void Node::unscheduleTimer(const TimerKey& key) {
+    Director::instance().scheduler().unschedule(this, key);
+}
 
 bool Node::isTimerScheduled(const TimerKey& key) const {
     return Director::instance().scheduler().isScheduled(this, key);
 }
 
-void Node::unscheduleAllTimers() { Director::instance().scheduler().unscheduleTimersFor(this); }
+void Node::unscheduleAllTimers() {
+    Director::instance().scheduler().unscheduleTimersFor(this);
+}
 
 void Node::scheduleUpdate() {
     updateScheduled_ = true;

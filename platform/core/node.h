@@ -51,7 +51,7 @@ struct TimerKey {
 };
 
 class Node : public Object {
-public:
+  public:
     static Ptr<Node> create();
     Node();
     ~Node() override;
@@ -93,6 +93,7 @@ public:
     int tag() const { return tag_; }
 
     // --- tree ---
+    // Without a z-order the child goes in at z-order 0, whatever it had before.
     void addChild(const Ptr<Node>& child) { addChild(child, 0); }
     void addChild(const Ptr<Node>& child, int localZOrder);
     void addChild(const Ptr<Node>& child, int localZOrder, int tag);
@@ -162,12 +163,12 @@ public:
     // A short type name for state dumps ("node", "sprite", "particles", "menu", "menu_item", ...).
     virtual const char* typeName() const { return "node"; }
 
-protected:
+  protected:
     void scheduleTimer(TimerKey key, std::function<void(float)> cb, float interval, float delay, bool repeat);
     void unscheduleTimer(const TimerKey& key);
     bool isTimerScheduled(const TimerKey& key) const;
 
-private:
+  private:
     template <class T>
     std::function<void(float)> bindMethod(void (T::*method)(float)) {
         T* self = static_cast<T*>(this);

@@ -15,7 +15,7 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -27,13 +27,13 @@ public:
     }
     int referenceCount() const { return refs_; }
 
-private:
+  private:
     mutable int refs_ = 0;
 };
 
 template <class T>
 class Ptr {
-public:
+  public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     Ptr(T* p) : p_(p) {
@@ -61,7 +61,7 @@ public:
     bool operator==(const T* o) const { return p_ == o; }
     bool operator==(std::nullptr_t) const { return p_ == nullptr; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-void Random::seed_(std::uint64_t s) { state_ = s; }
+void Random::seed_(std::uint64_t s) {
+    state_ = s;
+}
 
 // splitmix64: tiny, fast, and every seed (0 included) gives a full-quality stream.
 std::uint32_t Random::next() {
@@ -13,7 +15,9 @@ std::uint32_t Random::next() {
     return std::uint32_t(z >> 32);
 }
 
-float Random::unit() { return float(next() >> 8) * (1.0f / 16777216.0f); }
+float Random::unit() {
+    return float(next() >> 8) * (1.0f / 16777216.0f);
+}
 
 Random& random() {
     static Random r;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { seed_(seed); }
     void seed(std::uint64_t s) { seed_(s); }
     std::uint32_t next();
@@ -17,7 +17,7 @@ public:
     float signedUnit() { return unit() * 2.0f - 1.0f; }
     float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
 
-private:
+  private:
     void seed_(std::uint64_t s);
     std::uint64_t state_ = 0;
 };

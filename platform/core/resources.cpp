@@ -36,8 +36,12 @@ bool isRegularFile(const std::string& path) {
 
 }  // namespace
 
-void setSearchPaths(std::vector<std::string> d) { dirs() = std::move(d); }
-const std::vector<std::string>& searchPaths() { return dirs(); }
+void setSearchPaths(std::vector<std::string> d) {
+    dirs() = std::move(d);
+}
+const std::vector<std::string>& searchPaths() {
+    return dirs();
+}
 
 std::optional<std::string> fullPath(const std::string& name) {
     if (!acceptable(name)) {

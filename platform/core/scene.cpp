@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Ptr<Scene> Scene::create() { return make<Scene>(); }
+Ptr<Scene> Scene::create() {
+    return make<Scene>();
+}
 
 Scene::Scene() {
     setAnchorPoint({0, 0});
@@ -40,7 +42,9 @@ float TransitionFade::progress() const {
     return std::clamp(elapsed_ / duration_, 0.0f, 1.0f);
 }
 
-bool TransitionFade::isFinished() const { return finished_; }
+bool TransitionFade::isFinished() const {
+    return finished_;
+}
 
 void TransitionFade::begin(Ptr<Scene> outgoing) {
     out_ = std::move(outgoing);

@@ -16,14 +16,14 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     static Ptr<Scene> create();
     Scene();
     const char* typeName() const override { return "scene"; }
 };
 
 class Layer : public Node {
-public:
+  public:
     Layer();
     // Sets the content size to the visible size; game layers call it first in their own init.
     virtual bool init();
@@ -31,7 +31,7 @@ public:
 };
 
 class TransitionFade : public Scene {
-public:
+  public:
     static Ptr<TransitionFade> create(float duration, Ptr<Scene> next);
     TransitionFade(float duration, Ptr<Scene> next);
     Scene* inScene() const { return in_.get(); }
@@ -50,7 +50,7 @@ public:
     const char* typeName() const override { return "transition"; }
     void draw(Canvas& canvas, const Affine& toWorld) const override;
 
-private:
+  private:
     float duration_;
     float elapsed_ = 0;
     Ptr<Scene> in_, out_;

@@ -23,8 +23,9 @@ void Scheduler::schedule(Node* target, TimerKey key, std::function<void(float)> 
         }
     }
     // Appended, so a timer scheduled inside a tick is not reached until the next one.
-    timers_.push_back(Timer{target, std::move(key), std::make_shared<std::function<void(float)>>(std::move(callback)),
-                            interval, delay, 0.0, repeat, false, false});
+    timers_.push_back(Timer{target, std::move(key),
+                            std::make_shared<std::function<void(float)>>(std::move(callback)), interval,
+                            delay, 0.0, repeat, false, false});
 }
 
 void Scheduler::unschedule(Node* target, const TimerKey& key) {
@@ -121,7 +122,8 @@ void Scheduler::tickTimers(float dt) {
             t.fired = true;
             t.elapsed -= due;
             // At most one call per tick; a long stall does not turn into a burst of calls.
-            if (t.interval > 0 && t.elapsed >= t.interval) t.elapsed = std::fmod(t.elapsed, double(t.interval));
+            if (t.interval > 0 && t.elapsed >= t.interval)
+                t.elapsed = std::fmod(t.elapsed, double(t.interval));
             if (t.interval <= 0) t.elapsed = 0;
         } else {
             t.cancelled = true;  // before the call, so the callback may schedule the same key again

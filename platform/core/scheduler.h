@@ -21,7 +21,7 @@
 namespace engine {
 
 class Scheduler {
-public:
+  public:
     void schedule(Node* target, TimerKey key, std::function<void(float)> callback, float interval,
                   float delay, bool repeat);
     void unschedule(Node* target, const TimerKey& key);
@@ -45,7 +45,7 @@ public:
     // Drops every timer and update (Director::reset).
     void clear();
 
-private:
+  private:
     struct Timer {
         Node* target;
         TimerKey key;

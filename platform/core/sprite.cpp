@@ -19,7 +19,9 @@ Ptr<Sprite> Sprite::createWithTexture(Ptr<Texture> texture) {
     return s;
 }
 
-void Sprite::setTexture(const std::string& file) { setTexture(Director::instance().textureCache().get(file)); }
+void Sprite::setTexture(const std::string& file) {
+    setTexture(Director::instance().textureCache().get(file));
+}
 
 void Sprite::setTexture(Ptr<Texture> texture) {
     texture_ = std::move(texture);
@@ -34,8 +36,8 @@ const std::string& Sprite::textureName() const {
 void Sprite::draw(Canvas& canvas, const Affine& toWorld) const {
     if (!texture_ || opacity() == 0) return;
     const Size s = contentSize();
-    const Vec2 corners[4] = {toWorld.apply({0, 0}), toWorld.apply({s.width, 0}), toWorld.apply({s.width, s.height}),
-                             toWorld.apply({0, s.height})};
+    const Vec2 corners[4] = {toWorld.apply({0, 0}), toWorld.apply({s.width, 0}),
+                             toWorld.apply({s.width, s.height}), toWorld.apply({0, s.height})};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Vec2& c : corners) {
         x0 = std::min(x0, c.x);

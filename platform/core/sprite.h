@@ -11,7 +11,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // Never null: a missing picture gives the cache's placeholder and one log line.
     static Ptr<Sprite> create(const std::string& file);
     static Ptr<Sprite> createWithTexture(Ptr<Texture> texture);
@@ -28,7 +28,7 @@ public:
     void draw(Canvas& canvas, const Affine& toWorld) const override;
     const char* typeName() const override { return "sprite"; }
 
-private:
+  private:
     Ptr<Texture> texture_;
     Color3 color_;
 };

@@ -22,7 +22,7 @@
 namespace engine {
 
 class Texture : public Object {
-public:
+  public:
     // Builds a texture from decoded straight-alpha RGBA8 pixels (width * height * 4 bytes).
     static Ptr<Texture> fromPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
     static Ptr<Texture> placeholder(std::string name);
@@ -39,7 +39,7 @@ public:
     void* backendHandle() const { return handle_.get(); }
     void setBackendHandle(void* h, void (*deleter)(void*)) const { handle_ = Handle(h, deleter); }
 
-private:
+  private:
     using Handle = std::unique_ptr<void, void (*)(void*)>;
     std::string name_;
     int width_ = 0, height_ = 0;
@@ -54,9 +54,14 @@ bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* heig
                std::vector<std::uint8_t>* rgba, std::string* error);
 
 class TextureCache {
-public:
+  public:
     // The texture for a file name of the resource search path, loaded on first use.
     Ptr<Texture> get(const std::string& file);
+    // Loads every named file that is not cached yet, reading and decoding them on several threads; the
+    // result (textures, placeholders, one log line per missing or corrupt file, in the order named) is what
+    // get() on each would give; lines for names the search path refuses come first.
+    // For screens that show many pictures at once, right after a purge.
+    void preload(const std::vector<std::string>& files);
     // Registers a texture made in memory (an image embedded in a particle definition) under a key.
     void add(const std::string& key, Ptr<Texture> texture);
     Ptr<Texture> find(const std::string& key) const;
@@ -66,7 +71,9 @@ public:
     // Called after every removeAllTextures, so caches built on textures (particle definitions) empty too.
     void addPurgeObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
 
-private:
+  private:
+    Ptr<Texture> store(const std::string& file, bool found, bool decoded, int w, int h,
+                       std::vector<std::uint8_t> rgba, const std::string& error);
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     std::vector<std::function<void()>> observers_;
 };

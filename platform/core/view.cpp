@@ -10,7 +10,9 @@ namespace {
 int gDefaultWidth = 768, gDefaultHeight = 1024;
 ContextAttributes gAttributes;
 
-bool isWhole(float v) { return v >= 1.0f && v < 1e7f && std::floor(v) == v; }
+bool isWhole(float v) {
+    return v >= 1.0f && v < 1e7f && std::floor(v) == v;
+}
 
 // ceil(a * b / c) without float error when all three are whole numbers (1440 * 1024 / 2960 -> 499).
 float ceilRatio(float a, float b, float c) {
@@ -38,8 +40,12 @@ void GLView::setDefaultFrameSize(int widthPixels, int heightPixels) {
     gDefaultHeight = heightPixels;
 }
 
-void GLView::setContextAttributes(const ContextAttributes& attributes) { gAttributes = attributes; }
-ContextAttributes GLView::contextAttributes() { return gAttributes; }
+void GLView::setContextAttributes(const ContextAttributes& attributes) {
+    gAttributes = attributes;
+}
+ContextAttributes GLView::contextAttributes() {
+    return gAttributes;
+}
 
 void GLView::setFrameSize(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0) {
@@ -91,7 +97,8 @@ void GLView::recompute() {
     scaleY_ = sy;
     viewport_ = Vec2((fw - designShown_.width * sx) * 0.5f, (fh - designShown_.height * sy) * 0.5f);
     // The fixed policies fill the frame from its corner: the rounded-up width is at most a pixel wider.
-    if (policy_ == ResolutionPolicy::kFixedHeight || policy_ == ResolutionPolicy::kFixedWidth) viewport_ = Vec2();
+    if (policy_ == ResolutionPolicy::kFixedHeight || policy_ == ResolutionPolicy::kFixedWidth)
+        viewport_ = Vec2();
 }
 
 Size GLView::visibleSize() const {

@@ -19,14 +19,20 @@
 
 namespace engine {
 
-enum class ResolutionPolicy : int { kExactFit = 0, kNoBorder = 1, kShowAll = 2, kFixedHeight = 3, kFixedWidth = 4 };
+enum class ResolutionPolicy : int {
+    kExactFit = 0,
+    kNoBorder = 1,
+    kShowAll = 2,
+    kFixedHeight = 3,
+    kFixedWidth = 4
+};
 
 struct ContextAttributes {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisamplingCount = 0;
 };
 
 class GLView : public Object {
-public:
+  public:
     // Creates a view of the frame size the host set with setDefaultFrameSize (768 x 1024 by default).
     static Ptr<GLView> create(const std::string& title);
     static void setDefaultFrameSize(int widthPixels, int heightPixels);
@@ -51,7 +57,7 @@ public:
     Vec2 pixelsToPoints(Vec2 pixels) const;
     Vec2 pointsToPixels(Vec2 points) const;
 
-private:
+  private:
     void recompute();
     std::string title_;
     Size frame_{768, 1024};

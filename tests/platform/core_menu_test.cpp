@@ -115,8 +115,9 @@ TEST_F(MenuTest, OverlappingItemsTopmostWinsAndDisabledOnesStepAside) {
     auto first = item("first", {0, 0});
     auto second = item("second", {30, 0});  // added later: above first where they overlap
     auto third = item("third", {-30, 0});
-    third->setLocalZOrder(-1);  // below both
-    layer->addChild(Menu::create({first, second, third}));
+    auto menu = Menu::create({first, second, third});
+    menu->reorderChild(third.get(), -1);  // below both
+    layer->addChild(menu);
     tap(at({15, 0}));
     tap(at({-40, 0}));  // first and third overlap here: first is above
     tap(at({-75, 0}));  // only third

@@ -148,6 +148,19 @@ TEST(NodeTreeTest, ChildrenSortByZThenArrival) {
     EXPECT_EQ(root->countNodes(), 6);
 }
 
+TEST(NodeTreeTest, AddingWithoutZOrderMeansZeroAndKeepsTheTag) {
+    Ptr<Node> root = Node::create(), n = Node::create();
+    n->setLocalZOrder(7);
+    n->setTag(3);
+    root->addChild(n);
+    EXPECT_EQ(n->localZOrder(), 0);
+    EXPECT_EQ(root->childByTag(3), n.get());
+    n->removeFromParent();
+    root->addChild(n, 2, 9);
+    EXPECT_EQ(n->localZOrder(), 2);
+    EXPECT_EQ(n->tag(), 9);
+}
+
 TEST(NodeTreeTest, MisuseIsRefusedWithALogLine) {
     engine::log::setEcho(false);
     engine::log::clear();
