@@ -99,7 +99,7 @@ void Level_Screen_1::ju_screen_out(float) {
         louse->stopAllActions();
         // This runs on the timer that matches the last louse's shrink, before that shrink's final step in
         // the frame; a tapped louse is left where its shrink was meant to end.
-        if (removed == 99) {
+        if (removed == 1) {
             louse->setScale(0.0f);
             louse->setOpacity(0);
         }
