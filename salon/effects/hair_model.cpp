@@ -163,8 +163,10 @@ Step hair_step(L& s, const SideHair& side, int tool) {
         case salon_drag::Rub::finished:
             break;
     }
-    // The source keeps the little it has left; the target is made fully opaque.
+    // The source is cleared, not left at its last unit: leftovers would add up over a few changes back
+    // and forth into a visible ghost of an earlier look, and each change would take fewer moves.
     target->setOpacity(255);
+    source->setOpacity(0);
     s.*side.change[c->change_flag] = 0;
     apply_result(s, side, *c);
     return Step::completed;
@@ -187,9 +189,13 @@ std::string layer_texture(const SideHair& side, Stage stage, Curl curl, int n) {
 
 using namespace salon_hair;
 
-void Level_Screen_1::LEFT_HAIR_EFFECT() { recolour(*this, kLeftHair); }
+void Level_Screen_1::LEFT_HAIR_EFFECT() {
+    recolour(*this, kLeftHair);
+}
 
-void Level_Screen_1::RIGHT_HAIR_EFFECT() { recolour(*this, kRightHair); }
+void Level_Screen_1::RIGHT_HAIR_EFFECT() {
+    recolour(*this, kRightHair);
+}
 
 void Level_Screen_1::tool_end_4() {
     salon_drag::stop_loop(tweezer_sound_playing, tweezer_sound_id);
@@ -240,9 +246,13 @@ void Level_Screen_1::tool_end_8() {
     clear_change_flags(*this);
 }
 
-void Level_Screen_1::cut_animation_show(float) { run_frames(scissor.get(), "scissor_%d.png"); }
+void Level_Screen_1::cut_animation_show(float) {
+    run_frames(scissor.get(), "scissor_%d.png");
+}
 
-void Level_Screen_1::strat_animation_show(float) { run_frames(straightener.get(), "strating_hair_%d.png"); }
+void Level_Screen_1::strat_animation_show(float) {
+    run_frames(straightener.get(), "strating_hair_%d.png");
+}
 
 void Level_Screen_1::sprey_anim_1(float) {
     play_effect("Mask.mp3");

@@ -17,12 +17,12 @@ enum Curl : int { kStraight = 0, kCurly = 1 };
 
 // The members that make up one side's hair.
 struct SideHair {
-    const char* prefix;                            // "left" or "right": the layers' texture names
-    SpriteRef Level_Screen_1::*layer[3][2];        // [stage][curl]
-    int Level_Screen_1::*stage[3];                 // one-hot once combed, all 0 before
-    int Level_Screen_1::*curly;                    // 0 straight, 1 curly; any other value matches no change
-    int Level_Screen_1::*change[3];                // change under way, named by the shorter stage involved
-    int hair_dye_side;                             // the value of hair_dye_side that recolours this side
+    const char* prefix;                      // "left" or "right": the layers' texture names
+    SpriteRef Level_Screen_1::*layer[3][2];  // [stage][curl]
+    int Level_Screen_1::*stage[3];           // one-hot once combed, all 0 before
+    int Level_Screen_1::*curly;              // 0 straight, 1 curly; any other value matches no change
+    int Level_Screen_1::*change[3];          // change under way, named by the shorter stage involved
+    int hair_dye_side;                       // the value of hair_dye_side that recolours this side
 };
 
 extern const SideHair kLeftHair;
@@ -49,11 +49,12 @@ enum class Step {
     none,       // no change for this tool here (scissors on short hair, grow spray on long, not combed)
     topped_up,  // the target was already opaque: set to 255, the source cleared
     stepped,    // one step of the cross-fade; the change flag is up
-    completed,  // this step finished the change: target at 255, change flag down, stage or curl updated
+    completed,  // this step finished the change: target 255, source 0, change flag down, new stage or curl
 };
 
 // One move of `tool` over `side`: the target grows by 1 and the source fades by 1; at exactly 254 the
-// change is complete. The caller plays the sparkles and ends the tool on completion.
+// change is complete and the side is left with the target alone (255, the source 0). The caller plays
+// the sparkles and ends the tool on completion.
 Step hair_step(Level_Screen_1& s, const SideHair& side, int tool);
 
 // Takes back a change of `tool` left half done on either side (left first): the source back to 255, the
