@@ -85,13 +85,27 @@ void open_family(Level_Screen_1& s, const Family& f) {
 
 }  // namespace
 
-void Level_Screen_1::show_hairbands() { open_family(*this, kFamilies[kHairBands]); }
-void Level_Screen_1::show_belts() { open_family(*this, kFamilies[kBelts]); }
-void Level_Screen_1::show_lockets() { open_family(*this, kFamilies[kLockets]); }
-void Level_Screen_1::show_eyes() { open_family(*this, kFamilies[kEyes]); }
-void Level_Screen_1::show_foods() { open_family(*this, kFamilies[kFoods]); }
-void Level_Screen_1::show_hair_color() { open_family(*this, kFamilies[kHairColours]); }
-void Level_Screen_1::show_ear_color() { open_family(*this, kFamilies[kEarColours]); }
+void Level_Screen_1::show_hairbands() {
+    open_family(*this, kFamilies[kHairBands]);
+}
+void Level_Screen_1::show_belts() {
+    open_family(*this, kFamilies[kBelts]);
+}
+void Level_Screen_1::show_lockets() {
+    open_family(*this, kFamilies[kLockets]);
+}
+void Level_Screen_1::show_eyes() {
+    open_family(*this, kFamilies[kEyes]);
+}
+void Level_Screen_1::show_foods() {
+    open_family(*this, kFamilies[kFoods]);
+}
+void Level_Screen_1::show_hair_color() {
+    open_family(*this, kFamilies[kHairColours]);
+}
+void Level_Screen_1::show_ear_color() {
+    open_family(*this, kFamilies[kEarColours]);
+}
 
 // The caller steps panel_page for the three-page families; a two-page family ends here, so this page
 // sets its own counter and shows it as the last one.

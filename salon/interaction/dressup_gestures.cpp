@@ -91,9 +91,8 @@ void Level_Screen_1::move_dressup_tool() {
     overlay_open = 1;
     this->*row->panel_opened = 1;
     tool = 0;
-    // Opening the panel plays the drop's sound; a second copy of the same sound in the same frame would
-    // only make it louder.
     (this->*row->open_panel)();
+    play_effect("Pimple Burst.mp3");
 }
 
 void Level_Screen_1::release_thumb_choice() {
