@@ -1,0 +1,61 @@
+// The monkey: seeded random input for the whole game, played as scenario-runner lines through
+// salon_script::Session, with the game's invariants checked after every input event.
+//
+// Input is biased toward what a child reaches for: the tray's tools dragged onto the cat and rubbed
+// there for a long time, the tray and panel buttons, the thumbnails, the close-ups, the top menu, plus
+// stray taps and moves, the back key, trips to the background, cancelled touches and taps during fades,
+// at random frame gaps. Every line is generated from the state the previous lines left, so the lines
+// themselves are the exact replay: a failing run leaves them in a file for salon-script.
+//
+// A run is split into episodes, each from a fresh launch, so one replay stays short and the engine's
+// records (audio calls, log lines) do not grow without end over millions of events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace monkey {
+
+struct Config {
+    std::uint64_t seed = 1;
+    long events = 25000;         // input events in all episodes together
+    long episodeEvents = 25000;  // input events from one launch to the next
+    std::string outDir = ".";    // where the script of the running episode is written
+    bool keepScripts = false;    // keep the script files of passing episodes too
+    // Called after each event, before the invariants are checked, with the event's number in the run
+    // (tests use it to break the game on purpose and see the monkey notice).
+    std::function<void(long event)> afterEvent;
+};
+
+struct Result {
+    long events = 0;
+    long episodes = 0;
+    long salonsBuilt = 0;
+    bool failed = false;
+    std::string failure;     // the broken invariant, with the seed, episode and event
+    std::string scriptPath;  // replay of the failing episode
+    std::string scriptTail;  // its last lines
+    std::string finalState;  // the runner's dump line at the end of the last episode
+    // How far the monkey got, for judging its reach: max phase seen, tools taken, panels, close-ups.
+    std::map<std::string, long> reached;
+    // Distinct engine warnings seen (text up to the first digit run), with counts.
+    std::map<std::string, long> warnings;
+};
+
+// Runs the monkey. Only one may run at a time (it owns the engine through a Session).
+Result run(const Config& config);
+
+// The config of seed number `seedIndex` (0-based) of `seeds` that share the events of one run:
+//   SALON_MONKEY_EVENTS     events of the whole run (default `defaultEvents`), split evenly over the seeds
+//   SALON_MONKEY_SEED_BASE  the first seed (default 1); seed = base + seedIndex
+//   SALON_MONKEY_EPISODE    events from one launch to the next (default 25000)
+//   SALON_MONKEY_OUT        directory for the scripts (default: the working directory)
+//   SALON_MONKEY_KEEP       set: keep the scripts of passing episodes too
+Config configFromEnvironment(int seedIndex, int seeds, long defaultEvents);
+
+// The replay command for a script file the monkey left.
+std::string replayCommand(const std::string& scriptPath);
+
+}  // namespace monkey

@@ -1,0 +1,375 @@
+// Plays the web build in headless Chromium: the title comes up, the play button is tapped where it
+// ended up, the salon runs (phase 1, one advertisement request), its picture is not blank, a shampoo
+// rub with the mouse raises the left soap mask, sound starts only after the first tap, and Escape
+// leaves the salon.
+//
+//   node browser_test.mjs SITE_DIR [--shots DIR]
+//
+// Exit status 0 when every check passed, 1 when one failed, 77 when no Chromium is installed.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+import { chromium } from 'playwright-core';
+
+const SKIP = 77;
+const args = process.argv.slice(2);
+const siteDir = path.resolve(args[0] || '../../build-web/site');
+const shotsAt = args.indexOf('--shots');
+const shotsDir = path.resolve(shotsAt >= 0 ? args[shotsAt + 1] : path.join(siteDir, '..', 'browser-test'));
+
+function findChromium() {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+        try {
+            return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+        } catch {}
+    }
+    return '';
+}
+
+const executablePath = process.env.CHROMIUM || findChromium();
+if (!executablePath) {
+    console.log('browser test: skipped, no chromium on PATH');
+    process.exit(SKIP);
+}
+if (!existsSync(path.join(siteDir, 'index.html'))) {
+    console.error(`browser test: no site in ${siteDir} (scripts/build-web.sh builds it)`);
+    process.exit(1);
+}
+
+// ---- a static server for the site, on the loopback only ----
+
+const types = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript',
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+};
+
+function serve(root) {
+    const server = http.createServer((req, res) => {
+        const url = new URL(req.url, 'http://127.0.0.1');
+        const rel = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+        const file = path.join(root, rel === '/' ? 'index.html' : rel);
+        if (!file.startsWith(root) || !existsSync(file)) {
+            res.writeHead(404).end('not found');
+            return;
+        }
+        res.writeHead(200, {
+            'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+            'Cache-Control': 'no-store',
+        });
+        res.end(readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- checks ----
+
+let failed = 0;
+let passed = 0;
+function check(name, ok, detail = '') {
+    if (ok) {
+        passed++;
+        console.log(`ok   ${name}`);
+    } else {
+        failed++;
+        console.log(`FAIL ${name}${detail ? ': ' + detail : ''}`);
+    }
+    return ok;
+}
+
+const state = (page) => page.evaluate(() => Module.salonState());
+const audio = (page) => page.evaluate(() => Module.salonAudioState());
+
+async function waitFor(page, what, predicate, timeoutMs) {
+    const until = Date.now() + timeoutMs;
+    let last = null;
+    while (Date.now() < until) {
+        last = await state(page);
+        if (predicate(last)) return last;
+        await page.waitForTimeout(100);
+    }
+    console.log(`     (gave up waiting for ${what})`);
+    return last;
+}
+
+// Where a point of the running scene is on the page.
+const toPage = (page, x, y) => page.evaluate(([px, py]) => Module.salonPointToPixels(px, py), [x, y]);
+
+// Fraction of pixels that are not black and the number of distinct colours (in steps of 16) of a PNG,
+// read back by the page itself.
+async function pictureStats(page, png) {
+    return page.evaluate(async (b64) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        const px = g.getImageData(0, 0, c.width, c.height).data;
+        let lit = 0;
+        const colours = new Set();
+        for (let i = 0; i < px.length; i += 4) {
+            if (px[i] + px[i + 1] + px[i + 2] > 24) lit++;
+            colours.add(((px[i] >> 4) << 8) | ((px[i + 1] >> 4) << 4) | (px[i + 2] >> 4));
+        }
+        return { width: c.width, height: c.height, lit: lit / (px.length / 4), colours: colours.size };
+    }, png.toString('base64'));
+}
+
+const countHost = (s, method) => s.host.filter((r) => r.method === method).length;
+
+async function main() {
+    const server = await serve(siteDir);
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    const profile = mkdtempSync(path.join(os.tmpdir(), 'salon-chromium-'));
+    mkdirSync(shotsDir, { recursive: true });
+    const flags = [
+        '--headless',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        // Software WebGL: there is no GPU here, and newer Chromium wants the opt-in said out loud.
+        '--enable-unsafe-swiftshader',
+        '--autoplay-policy=user-gesture-required',
+    ];
+    if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
+
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath,
+        headless: true,
+        args: flags,
+        viewport: { width: 768, height: 1024 },
+        timeout: 60000,
+    });
+    const consoleLines = [];
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        page.on('console', (m) => consoleLines.push(m.text()));
+        page.on('pageerror', (e) => consoleLines.push('page error: ' + e.message));
+        await page.goto(base, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+        const failure = await page.evaluate(() => window.salonFailed || '');
+        if (!check('the game starts in the page', !failure, failure)) return;
+
+        // The title, with the play button slid in: its place is read until it stops moving.
+        let s = await waitFor(page, 'the title', (st) => st.scene === 'title', 15000);
+        check('the title scene runs', s.scene === 'title', `scene ${s.scene}`);
+        check('the fixed-height fit of a 3:4 window', JSON.stringify(s.visible_size) === '[768,1024]',
+              JSON.stringify(s.visible_size));
+        let btn = null;
+        for (let i = 0; i < 100; i++) {
+            s = await state(page);
+            const b = s.members.play_btn;
+            if (btn && b && Math.abs(b.x - btn.x) < 0.01 && Math.abs(b.y - btn.y) < 0.01 && b.x < 768) break;
+            btn = b && { x: b.x, y: b.y };
+            await page.waitForTimeout(150);
+        }
+        check('the play button has slid into the screen', btn && btn.x > 0 && btn.x < 768, JSON.stringify(btn));
+        // The particle definitions were read (XML, inflated and decoded embedded pictures) and emit.
+        check('the title particle systems emit',
+              s.members.back_stars.particles > 0 && s.members.main_dryer_particles.particles > 0,
+              `${s.members.back_stars.particles}, ${s.members.main_dryer_particles.particles}`);
+        const before = await audio(page);
+        check('no sound before the first tap', before && !before.unlocked && before.heard_effects === 0,
+              JSON.stringify(before));
+        writeFileSync(path.join(shotsDir, 'title.png'), await page.screenshot());
+
+        // Tap it where it is.
+        const at = await toPage(page, btn.x, btn.y);
+        await page.mouse.click(at.x, at.y);
+        s = await waitFor(page, 'the salon', (st) => st.scene === 'salon' && st.members.phase === 1, 10000);
+        check('the salon runs after the tap', s.scene === 'salon', `scene ${s.scene}`);
+        check('the salon is in phase 1', s.members.phase === 1, `phase ${s.members.phase}`);
+        check('one showInterstitial request', countHost(s, 'showInterstitial') === 1,
+              JSON.stringify(s.host));
+
+        // Sound is allowed from the first tap on; the background music starts once it is decoded.
+        const after = await page
+            .waitForFunction(() => {
+                const a = Module.salonAudioState();
+                return a && a.unlocked && a.music && a.music.sounding ? a : null;
+            }, null, { timeout: 10000 })
+            .then((h) => h.jsonValue())
+            .catch(() => null);
+        check('the music plays after the first tap', after && after.music.path.endsWith('BG.mp3'),
+              JSON.stringify(after || (await audio(page))));
+
+        // Every picture and particle definition of both screens loaded as on the desktop.
+        const problems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot|not supported/.test(l.text));
+        check('no asset problems in the log', problems.length === 0, JSON.stringify(problems.slice(0, 5)));
+
+        // The salon's picture, once the fade is over.
+        await page.waitForTimeout(800);
+        const shot = await page.screenshot();
+        writeFileSync(path.join(shotsDir, 'salon.png'), shot);
+        const pic = await pictureStats(page, shot);
+        check('the salon screenshot is not blank', pic.lit > 0.5 && pic.colours > 50, JSON.stringify(pic));
+
+        // A shampoo rub: pick the bottle up from the tray and rub it along the cat's left side.
+        s = await state(page);
+        const soapBefore = s.members.left_soap_mask.opacity;
+        const dustBefore = s.members.left_dust.opacity;
+        const desk = s.members.shampoo_desk;
+        const deskAt = await toPage(page, desk.x, desk.y);
+        await page.mouse.move(deskAt.x, deskAt.y);
+        await page.mouse.down();
+        await page.waitForTimeout(50);
+        s = await state(page);
+        check('the shampoo is picked up', s.members.tool === 1, `tool ${s.members.tool}`);
+        // Finger places that put the bottle's contact dot on the left hit zone (as the scripted runs do).
+        const rubs = 30;
+        for (let i = 0; i < rubs; i++) {
+            const p = await toPage(page, 265 + (i % 2) * 20, 440 + (i % 3) * 10);
+            await page.mouse.move(p.x, p.y);
+            await page.waitForTimeout(20);
+        }
+        s = await state(page);
+        const soapAfter = s.members.left_soap_mask.opacity;
+        check('the rub raises left_soap_mask opacity', soapAfter > soapBefore, `${soapBefore} -> ${soapAfter}`);
+        check('the rub lowers left_dust opacity', s.members.left_dust.opacity < dustBefore,
+              `${dustBefore} -> ${s.members.left_dust.opacity}`);
+        check('each move is one rub step of 2', soapAfter - soapBefore <= 2 * rubs && (soapAfter - soapBefore) % 2 === 0,
+              `${soapBefore} -> ${soapAfter} in ${rubs} moves`);
+        const looping = await audio(page);
+        check('the shampoo loop sounds while rubbing',
+              looping.effects.some((e) => e.loop && e.path.endsWith('Pimple Burst.mp3')), JSON.stringify(looping));
+        await page.mouse.up();
+        s = await state(page);
+        check('lifting the finger puts the bottle back', s.members.tool === 0, `tool ${s.members.tool}`);
+        check('the shampoo loop stops', !(await audio(page)).effects.some((e) => e.loop),
+              JSON.stringify(await audio(page)));
+
+        // Touch: the first finger is the finger; a second one is ignored until the first lifts.
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+        const finger = async (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+        const pt = async (id, x, y) => ({ id, ...(await toPage(page, x, y)) });
+        s = await state(page);
+        const soapStart = s.members.left_soap_mask.opacity;
+        let a = await pt(1, desk.x, desk.y);
+        await finger('touchStart', [a]);
+        let b = await pt(2, 275, 450);
+        await finger('touchStart', [a, b]);
+        for (let i = 0; i < 6; i++) {
+            b = await pt(2, 265 + (i % 2) * 20, 445);
+            await finger('touchMove', [a, b]);
+            await page.waitForTimeout(20);
+        }
+        s = await state(page);
+        check('a second finger does not rub', s.members.tool === 1 && s.members.left_soap_mask.opacity === soapStart,
+              `tool ${s.members.tool}, opacity ${soapStart} -> ${s.members.left_soap_mask.opacity}`);
+        // The second finger lifts (a touch list without it); the first stays down.
+        await finger('touchMove', [a]);
+        s = await state(page);
+        check('the second finger lifting leaves the first down', s.members.tool === 1, `tool ${s.members.tool}`);
+        for (let i = 0; i < 5; i++) {
+            a = await pt(1, 265 + (i % 2) * 20, 450);
+            await finger('touchMove', [a]);
+            await page.waitForTimeout(20);
+        }
+        s = await state(page);
+        check('the first finger rubs', s.members.left_soap_mask.opacity > soapStart,
+              `${soapStart} -> ${s.members.left_soap_mask.opacity}`);
+        await finger('touchEnd', []);
+        s = await state(page);
+        check('the finger lifting puts the bottle back', s.members.tool === 0, `tool ${s.members.tool}`);
+        await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+
+        // Escape is the back key: the salon goes back to the title.
+        await page.keyboard.press('Escape');
+        s = await waitFor(page, 'the title after Escape', (st) => st.scene === 'title', 5000);
+        check('Escape leaves the salon for the title', s.scene === 'title', `scene ${s.scene}`);
+
+        // The browser's back button is the back key too, and the page stays: the title hands it to the host.
+        await page.waitForTimeout(700);
+        const backsBefore = countHost(await state(page), 'BackButtonClicked');
+        await page.goBack({ timeout: 2000 }).catch(() => null);
+        s = await waitFor(page, 'the back request', (st) => countHost(st, 'BackButtonClicked') > backsBefore, 5000);
+        check('the browser back button reaches the title as the back key',
+              countHost(s, 'BackButtonClicked') === backsBefore + 1, JSON.stringify(s.host));
+        check('the page stays after back', page.url().startsWith(base) && s.scene === 'title', page.url());
+
+        // Hidden page: background (music paused, game clock stopped); visible again: foreground.
+        const hide = (hidden) =>
+            page.evaluate((h) => {
+                Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+                Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                                     get: () => (h ? 'hidden' : 'visible') });
+                document.dispatchEvent(new Event('visibilitychange'));
+            }, hidden);
+        const ops = (st) => st.audio.map((c) => c.op);
+        const opsBefore = ops(await state(page));
+        await hide(true);
+        await page.waitForTimeout(100);
+        const hidden1 = await state(page);
+        await page.waitForTimeout(400);
+        const hidden2 = await state(page);
+        const newOps = ops(hidden2).slice(opsBefore.length);
+        check('hiding the page pauses music and effects',
+              newOps.join(',') === 'pause_music,pause_all_effects', newOps.join(','));
+        check('the game clock stops while hidden', hidden2.game_time === hidden1.game_time,
+              `${hidden1.game_time} -> ${hidden2.game_time}`);
+        check('the music is silent while hidden', !(await audio(page)).music.sounding);
+        await hide(false);
+        await page.waitForTimeout(400);
+        const shown = await state(page);
+        check('showing the page again resumes them',
+              ops(shown).slice(opsBefore.length).join(',') ===
+                  'pause_music,pause_all_effects,resume_music,resume_all_effects',
+              ops(shown).slice(opsBefore.length).join(','));
+        check('the game clock runs again', shown.game_time > hidden2.game_time,
+              `${hidden2.game_time} -> ${shown.game_time}`);
+
+        // A phone in portrait: the same design height, a narrower visible width; the canvas follows
+        // the window when it turns.
+        const phone = await context.newPage();
+        phone.on('console', (m) => consoleLines.push('[phone] ' + m.text()));
+        await phone.setViewportSize({ width: 360, height: 640 });
+        await phone.goto(base, { waitUntil: 'load' });
+        await phone.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+        s = await waitFor(phone, 'the title on a phone', (st) => st.scene === 'title', 15000);
+        check('a 9:16 window sees 576 x 1024', JSON.stringify(s.visible_size) === '[576,1024]',
+              JSON.stringify(s.visible_size));
+        await phone.waitForTimeout(2500);
+        const phoneShot = await phone.screenshot();
+        writeFileSync(path.join(shotsDir, 'phone-title.png'), phoneShot);
+        const phonePic = await pictureStats(phone, phoneShot);
+        check('the phone picture fills the window', phonePic.lit > 0.9 && phonePic.width === 360,
+              JSON.stringify(phonePic));
+        await phone.setViewportSize({ width: 640, height: 360 });
+        s = await waitFor(phone, 'the turned window', (st) => st.visible_size[0] === 1821, 3000);
+        check('the view follows the window when it turns', JSON.stringify(s.visible_size) === '[1821,1024]',
+              JSON.stringify(s.visible_size));
+        const size = await phone.evaluate(() => {
+            const c = document.getElementById('canvas');
+            return [c.width, c.height, c.clientWidth, c.clientHeight];
+        });
+        check('the canvas fills the turned window', size[2] === 640 && size[3] === 360 && size[0] === 640,
+              JSON.stringify(size));
+        await phone.close();
+    } finally {
+        writeFileSync(path.join(shotsDir, 'console.txt'), consoleLines.join('\n') + '\n');
+        await context.close();
+        server.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
+try {
+    await main();
+} catch (e) {
+    failed++;
+    console.log(`FAIL the browser test stopped: ${e && e.stack ? e.stack : e}`);
+}
+console.log(`browser test: screenshots and console in ${shotsDir}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
