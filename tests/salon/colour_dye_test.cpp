@@ -2,6 +2,7 @@
 // panel, a tapped colour starts the 3 s job, the side keeps the colour afterwards and the brush is back on
 // the tray. Also the brush lifted before it reaches a side, a colour tapped with no side chosen, the deaf
 // 3 s with the menu still live, and a brush left waiting when the other one takes the panel.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -249,7 +250,7 @@ TEST_F(ColourTest, AColourTappedWithNoSideChosenOnlyPulsesAndRemembersIt) {
                                 std::pair{&L::ear_color_thumbs, &L::show_ear_color}}) {
         s->hair_dye_side = 0;
         s->ear_dye_side = 0;
-        (s->*open)();
+        std::invoke(open, s);
         Sprite* thumb = (s->*thumbs)[3].get();
         ASSERT_FALSE(parked(thumb)) << "the colour panel did not open";
         tap(centre(thumb));

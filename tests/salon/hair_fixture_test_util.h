@@ -26,6 +26,7 @@
 #include "platform/core/resources.h"
 #include "salon/effects/hair_model.h"
 #include "salon/level_screen_1.h"
+#include "interaction_salon_fixture.h"
 
 namespace hair_test {
 
@@ -34,10 +35,6 @@ using salon_hair::Curl;
 using salon_hair::SideHair;
 using salon_hair::Stage;
 using L = Level_Screen_1;
-
-constexpr int kWidth = 768;
-constexpr int kHeight = 1024;
-constexpr int kFramesPerSecond = 60;
 
 // Where each hair tool's contact dot sits from the finger, and its sprites.
 struct ToolSprites {
@@ -91,42 +88,8 @@ inline std::string to_string(const Flags& f) {
            std::to_string(f.change[1]) + std::to_string(f.change[2]);
 }
 
-class HairSalonTest : public ::testing::Test {
+class HairSalonTest : public touch_test::SalonTest {
   protected:
-    HairSalonTest() : driver(kWidth, kHeight) {}
-
-    void SetUp() override {
-        log::setEcho(false);
-        resources::setSearchPaths({SALON_ASSET_DIR});
-        Director::instance().reset();
-        AudioEngine::instance().clearRecord();
-        HostBridge::instance().setBackend(makeDesktopHostBackend());
-        MUSIC = 1;
-        game_native_init(nullptr);
-        ASSERT_TRUE(driver.launch(*g_game_app));
-        driver.frames(1);
-        Director::instance().replaceScene(Level_Screen_1::createScene());
-        driver.frames(1);
-        s = salon();
-        ASSERT_NE(s, nullptr) << "the salon did not start";
-        // Past the drop-down's closing slide.
-        driver.frames(40);
-    }
-
-    void TearDown() override {
-        Director::instance().reset();
-        MUSIC = 1;
-    }
-
-    static Level_Screen_1* salon() {
-        Scene* scene = Director::instance().runningScene();
-        if (!scene) return nullptr;
-        for (const Ptr<Node>& child : scene->children()) {
-            if (auto* layer = dynamic_cast<Level_Screen_1*>(child.get())) return layer;
-        }
-        return nullptr;
-    }
-
     void comb_both_sides() {
         s->comb_left_done = 1;
         s->comb_right_done = 1;
@@ -199,44 +162,12 @@ class HairSalonTest : public ::testing::Test {
     // A finger point whose dot is on neither side (under the cat, above the tray).
     static Vec2 off_cat() { return Vec2(384, 230); }
 
-    static Vec2 pixels(Vec2 p) { return Vec2(p.x, static_cast<float>(kHeight) - p.y); }
-    void down(Vec2 p) { driver.touchDown(pixels(p)); }
-    void move(Vec2 p) { driver.touchMove(pixels(p)); }
-    void up(Vec2 p) { driver.touchUp(pixels(p)); }
-    void tap(Vec2 p) {
-        down(p);
-        up(p);
-    }
-    void seconds(float t) { driver.frames(static_cast<int>(t * kFramesPerSecond + 0.5f)); }
-    static Vec2 centre(const Node* node) {
-        const Rect box = node->boundingBox();
-        return Vec2(box.midX(), box.midY());
-    }
-    // `count` moves around `at`, one pixel apart in turn so that every one is a real movement.
-    void rub(Vec2 at, int count) {
-        for (int i = 0; i < count; ++i) move(Vec2(at.x + static_cast<float>(i % 2), at.y));
-    }
-
-    // --- what the audio engine was asked for ---
-    static std::size_t audio_mark() { return AudioEngine::instance().calls().size(); }
-    static int count_calls(const std::string& op, const std::string& file, std::size_t since = 0) {
-        const auto& calls = AudioEngine::instance().calls();
-        int n = 0;
-        for (std::size_t i = since; i < calls.size(); ++i) {
-            if (calls[i].op == op && calls[i].file == file) ++n;
-        }
-        return n;
-    }
     static int sparkles(std::size_t since) { return count_calls("play_effect", "Complete.mp3", since); }
     static bool is_looping(unsigned id) { return AudioEngine::instance().loopingEffects().count(id) != 0; }
     bool twizzer_looping() const {
         return s->tweezer_sound_playing == 1 && is_looping(static_cast<unsigned>(s->tweezer_sound_id));
     }
 
-    static bool at(const Node* node, double x, double y) {
-        return node && std::abs(node->position().x - x) < 0.01 && std::abs(node->position().y - y) < 0.01;
-    }
-    static bool parked(const Node* node) { return at(node, 5000, 5000); }
     static std::string texture(const Node* node) {
         auto* sprite = dynamic_cast<const Sprite*>(node);
         return sprite ? sprite->textureName() : std::string("(not a sprite)");
@@ -252,8 +183,6 @@ class HairSalonTest : public ::testing::Test {
         EXPECT_EQ(s->right_active, 0);
     }
 
-    HeadlessDriver driver;
-    Level_Screen_1* s = nullptr;
 };
 
 }  // namespace hair_test

@@ -2,6 +2,7 @@
 // the arrows' opacity per page, the taps beyond either end that change nothing, the first page's sound
 // replayed by the previous arrow, the close button only for the dress-up families, and the closing that
 // clears the screen but leaves the family flag. The panel only moves the sprites it was built with.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,7 +63,7 @@ class PanelTest : public DressUpTest {
     // The open operation the way the game reaches it: the dress-up drags raise the overlay first.
     void open(const FamilyRow& f) {
         if (f.dress_up) s->overlay_open = 1;
-        (s->*f.open)();
+        std::invoke(f.open, s);
     }
 
     void expect_page(const FamilyRow& f, int page) {
@@ -189,7 +190,7 @@ TEST_P(PanelFamilyTest, OpeningNamesItsFamilyAloneAndStartsAtPageZero) {
     for (const FamilyRow& g : kFamilies) s->*g.shows = 1;
     s->tool = 9;
 
-    (s->*f.open)();
+    std::invoke(f.open, s);
     for (const FamilyRow& g : kFamilies) EXPECT_EQ(s->*g.shows, g.shows == f.shows ? 1 : 0) << g.name;
     EXPECT_EQ(s->panel_page, 0);
     EXPECT_EQ(s->thum_prev->opacity(), 0);
