@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/core/director.h"
 #include "platform/core/log.h"
@@ -29,10 +30,19 @@ double now() {
     return Director::isAlive() ? Director::instance().time() : 0.0;
 }
 
-// The backend gets a path it can open; a missing file is reported here, once per play.
+// Missing files already reported since the last clearRecord (a new launch).
+std::set<std::string>& reportedMissing() {
+    static std::set<std::string> names;
+    return names;
+}
+
+// The backend gets a path it can open; a missing file is reported here, once per file, so a sound
+// asked for on every touch move does not flood the log.
 std::string locate(const std::string& file, const char* what) {
     if (std::optional<std::string> path = resources::fullPath(file)) return *path;
-    log::warn("%s \"%s\" not found in the resource search path", what, file.c_str());
+    if (reportedMissing().insert(file).second) {
+        log::warn("%s \"%s\" not found in the resource search path", what, file.c_str());
+    }
     return file;
 }
 
@@ -55,6 +65,7 @@ AudioEngine::AudioEngine() : backend_(makeNullAudioBackend()) {}
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : makeNullAudioBackend();
     playing_.clear();
+    reportedMissing().clear();
     backend_->setEffectsVolume(volume_);
 }
 
@@ -163,6 +174,7 @@ void AudioEngine::clearRecord() {
     volume_ = 1.0f;
     musicPlaying_ = false;
     musicLoaded_ = false;
+    reportedMissing().clear();
     backend_->setEffectsVolume(volume_);
 }
 

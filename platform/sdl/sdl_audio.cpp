@@ -102,8 +102,14 @@ std::string SdlMixerAudioBackend::resolve(const std::string& path) const {
 Mix_Chunk* SdlMixerAudioBackend::chunkFor(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(resolve(path).c_str());
-    if (!chunk) log::warn("sound %s cannot be played: %s", path.c_str(), Mix_GetError());
+    const std::string file = resolve(path);
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    // A missing file was already reported by the audio front; only a file that is there but does not
+    // decode is news.
+    std::error_code ec;
+    if (!chunk && std::filesystem::exists(file, ec)) {
+        log::warn("sound %s cannot be played: %s", path.c_str(), Mix_GetError());
+    }
     chunks_[path] = chunk;
     return chunk;
 }
@@ -130,9 +136,13 @@ void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
         musicPath_ = path;
-        music_ = Mix_LoadMUS(resolve(path).c_str());
+        const std::string file = resolve(path);
+        music_ = Mix_LoadMUS(file.c_str());
         if (!music_) {
-            log::warn("music %s cannot be played: %s", path.c_str(), Mix_GetError());
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) {
+                log::warn("music %s cannot be played: %s", path.c_str(), Mix_GetError());
+            }
             return;
         }
     }

@@ -290,7 +290,8 @@ TEST_F(SdlAudioTest, MissingOrCorruptFilesLogOnceAndPlayNothing) {
         if (line.text.find("nothing_here.mp3") != std::string::npos) ++missing;
         if (line.text.find("corrupt.wav") != std::string::npos) ++corrupt;
     }
-    EXPECT_EQ(missing, 1);
+    // The audio front reports a missing file (once); the backend only reports files that do not decode.
+    EXPECT_EQ(missing, 0);
     EXPECT_EQ(corrupt, 1);
     backend_->playMusic(file("nothing_here.mp3"), true);
     EXPECT_FALSE(Mix_PlayingMusic());

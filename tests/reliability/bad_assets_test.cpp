@@ -223,11 +223,6 @@ TEST_P(BadAssets, TheGamePlaysOnAndNamesTheBadFile) {
                      << " as a shorter sound and reports nothing, so the engine never learns it is bad";
     }
     ASSERT_GE(named.size(), 1u) << "no log line names the " << damageName(c.damage) << " " << c.file;
-    if (named.size() > 1 && sound && c.damage == Damage::kMissing) {
-        GTEST_SKIP() << "a missing sound is logged on every play (the audio engine's lookup) and once more "
-                        "by the mixer backend, not once: "
-                     << named.size() << " lines for " << c.file;
-    }
     EXPECT_EQ(named.size(), 1u) << "one bad file, one line" << all;
 }
 
