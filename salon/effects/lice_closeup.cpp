@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/actions.h"
+#include "salon/effects/closeup.h"
 #include "salon/level_screen_1.h"
 
 using namespace engine;
@@ -13,14 +14,10 @@ namespace {
 using L = Level_Screen_1;
 using Member = SpriteRef Level_Screen_1::*;
 
-constexpr float kSlideSeconds = 1.0f;
 
-struct CloseUpSprite {
-    Member sprite;
-    double x, shown_y;  // parked one screen height higher
-};
-
-constexpr double kParkedAbove = 1024;
+using salon_closeup::CloseUpSprite;
+using salon_closeup::enable_menu;
+using salon_closeup::kSlideSeconds;
 
 // In the order they start their slides.
 constexpr CloseUpSprite kSlide[] = {
@@ -42,21 +39,7 @@ constexpr Crawl kCrawls[] = {
     {&L::big_ju_3, 358, 282, 0.7f, 585, 670, 0.9f},
 };
 
-void slide(Level_Screen_1& s, bool in) {
-    for (const CloseUpSprite& c : kSlide) {
-        Sprite* sprite = (s.*c.sprite).get();
-        if (!sprite) continue;
-        const double y = in ? c.shown_y : c.shown_y + kParkedAbove;
-        sprite->runAction(easeBackInOut(MoveTo::create(kSlideSeconds, s.design(c.x, y))));
-    }
-}
-
-void enable_menu(Level_Screen_1& s, bool enabled) {
-    for (MenuItemImage* item :
-         {s.settings_item.get(), s.home_item.get(), s.restart_item.get(), s.sound_item.get()}) {
-        if (item) item->setEnabled(enabled);
-    }
-}
+void slide(Level_Screen_1& s, bool in) { salon_closeup::slide(s, kSlide, in); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // with four nails of two pieces each and a big cutter. When every nail is trimmed it slides back up and
 // that paw's nail is gone from the cat. The menu stays off while the close-up is up.
 #include "platform/core/actions.h"
+#include "salon/effects/closeup.h"
 #include "salon/level_screen_1.h"
 
 using namespace engine;
@@ -11,15 +12,10 @@ namespace {
 using L = Level_Screen_1;
 using Member = SpriteRef Level_Screen_1::*;
 
-constexpr float kSlideSeconds = 1.0f;
 constexpr float kSnapSeconds = 0.2f;
 
-struct CloseUpSprite {
-    Member sprite;
-    double x, shown_y;  // parked one screen height higher
-};
-
-constexpr double kParkedAbove = 1024;
+using salon_closeup::CloseUpSprite;
+using salon_closeup::enable_menu;
 
 // In the order they start their slides.
 constexpr CloseUpSprite kSlide[] = {
@@ -36,21 +32,7 @@ constexpr Member kPieces[] = {&L::left_cut_nail_2,    &L::left_cut_nail_1_2, &L:
                               &L::right_cut_nail_1_2, &L::left_cut_nail_1,   &L::left_cut_nail_1_1,
                               &L::right_cut_nail_1,   &L::right_cut_nail_1_1};
 
-void slide(Level_Screen_1& s, bool in) {
-    for (const CloseUpSprite& c : kSlide) {
-        Sprite* sprite = (s.*c.sprite).get();
-        if (!sprite) continue;
-        const double y = in ? c.shown_y : c.shown_y + kParkedAbove;
-        sprite->runAction(easeBackInOut(MoveTo::create(kSlideSeconds, s.design(c.x, y))));
-    }
-}
-
-void enable_menu(Level_Screen_1& s, bool enabled) {
-    for (MenuItemImage* item :
-         {s.settings_item.get(), s.home_item.get(), s.restart_item.get(), s.sound_item.get()}) {
-        if (item) item->setEnabled(enabled);
-    }
-}
+void slide(Level_Screen_1& s, bool in) { salon_closeup::slide(s, kSlide, in); }
 
 }  // namespace
 
