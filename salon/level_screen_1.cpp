@@ -52,14 +52,17 @@ bool Level_Screen_1::init() {
     scale_x = visible_size.width / 768.0f;
     scale_y = visible_size.height * (1.0f / 1024.0f);
 
-    // Load every salon picture anew and let the previous screen's pictures go.
+    // Load every salon picture anew and let the previous screen's pictures go. The pictures decode on
+    // worker threads while the figure and the desk are put together; the batch ends once they stand.
     Director::instance().textureCache().removeAllTextures();
+    Director::instance().textureCache().beginBackgroundLoading();
 
     build_cat_figure();
     build_desk();
 
     settings_closed = true;
     align_menu_and_audio();
+    Director::instance().textureCache().finishBackgroundLoading();
 
     // Not swallowing: the listener is the last to be offered a touch anyway, and the menu above
     // takes the taps on its enabled items before the salon sees them.

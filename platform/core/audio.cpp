@@ -46,6 +46,10 @@ std::string locate(const std::string& file, const char* what) {
     return file;
 }
 
+// The record is for tests and the scenario runner; in a long session it keeps only the newer half once
+// it is full, so it cannot grow without bound.
+constexpr std::size_t kMaxCalls = 100000;
+
 // One-shot effects are never told they ended; keep only this many for stopEffect to find.
 constexpr std::size_t kMaxTracked = 256;
 
@@ -69,13 +73,18 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_->setEffectsVolume(volume_);
 }
 
+void AudioEngine::record(const AudioCall& call) {
+    if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
+    calls_.push_back(call);
+}
+
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     AudioCall c;
     c.t = now();
     c.op = "play_music";
     c.file = file;
     c.loop = loop;
-    calls_.push_back(c);
+    record(c);
     backend_->playMusic(locate(file, "music"), loop);
     musicPlaying_ = true;
     musicLoaded_ = true;
@@ -85,7 +94,7 @@ void AudioEngine::pauseBackgroundMusic() {
     AudioCall c;
     c.t = now();
     c.op = "pause_music";
-    calls_.push_back(c);
+    record(c);
     backend_->pauseMusic();
     musicPlaying_ = false;
 }
@@ -94,7 +103,7 @@ void AudioEngine::resumeBackgroundMusic() {
     AudioCall c;
     c.t = now();
     c.op = "resume_music";
-    calls_.push_back(c);
+    record(c);
     backend_->resumeMusic();
     if (musicLoaded_) musicPlaying_ = true;
 }
@@ -111,7 +120,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     c.pan = pan;
     c.gain = gain;
     c.id = id;
-    calls_.push_back(c);
+    record(c);
     const int handle = backend_->playEffect(locate(file, "sound"), loop, pitch, pan, gain);
     if (handle >= 0) {
         if (playing_.size() >= kMaxTracked) {
@@ -131,7 +140,7 @@ void AudioEngine::stopEffect(unsigned id) {
     c.t = now();
     c.op = "stop_effect";
     c.id = id;
-    calls_.push_back(c);
+    record(c);
     auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.id == id; });
     if (it != playing_.end()) {
         backend_->stopEffect(it->handle);
@@ -144,7 +153,7 @@ void AudioEngine::pauseAllEffects() {
     AudioCall c;
     c.t = now();
     c.op = "pause_all_effects";
-    calls_.push_back(c);
+    record(c);
     backend_->pauseAllEffects();
 }
 
@@ -152,7 +161,7 @@ void AudioEngine::resumeAllEffects() {
     AudioCall c;
     c.t = now();
     c.op = "resume_all_effects";
-    calls_.push_back(c);
+    record(c);
     backend_->resumeAllEffects();
 }
 
@@ -162,7 +171,7 @@ void AudioEngine::setEffectsVolume(float volume) {
     c.t = now();
     c.op = "effects_volume";
     c.value = v;
-    calls_.push_back(c);
+    record(c);
     volume_ = v;
     backend_->setEffectsVolume(v);
 }

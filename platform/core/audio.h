@@ -74,6 +74,7 @@ class AudioEngine {
 
   private:
     AudioEngine();
+    void record(const AudioCall& call);
     struct Playing {
         unsigned id;
         int handle;

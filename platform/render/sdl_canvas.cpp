@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,9 +21,24 @@ constexpr std::uint32_t kUploadMagic = 0x53444c54;  // "SDLT"
 
 // What hangs on an engine::Texture: its SDL_Texture in each canvas that drew it. An entry with a null
 // texture remembers that the upload failed, so a picture too big for the renderer logs once, not per frame.
+// A trimmed picture is uploaded as its kept part for quads; particle batches address the whole picture
+// with their texture coordinates, so they get a second upload with the transparent borders put back.
+//
+// On a software renderer a faded or tinted copy costs SDL several times a plain one, so such a picture
+// also gets a tinted upload: its pixels with the tint already applied, redone only when the tint changes,
+// and drawn as a plain copy.
 struct Upload {
+    struct Entry {
+        std::uint64_t generation = 0;
+        bool whole = false;
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* tinted = nullptr;    // streaming, the size of `texture`
+        Color4 tint{255, 255, 255, 255};  // what `tinted` holds
+        bool tintedValid = false;
+        std::vector<std::uint8_t> bled;  // the upload's pixels, kept for tinting again
+    };
     std::uint32_t magic = kUploadMagic;
-    std::vector<std::pair<std::uint64_t, SDL_Texture*>> perCanvas;
+    std::vector<Entry> perCanvas;
 };
 
 // Live canvases by generation. Never destroyed, so textures released during static destruction still
@@ -41,17 +57,21 @@ void destroyUpload(void* handle) {
     auto* upload = static_cast<Upload*>(handle);
     if (!upload || upload->magic != kUploadMagic) return;
     auto& live = liveCanvases();
-    for (auto& [generation, texture] : upload->perCanvas) {
-        auto it = live.find(generation);
-        if (it != live.end() && texture) it->second->forgetTexture(texture);
+    for (const Upload::Entry& e : upload->perCanvas) {
+        auto it = live.find(e.generation);
+        if (it == live.end()) continue;
+        if (e.texture) it->second->forgetTexture(e.texture);
+        if (e.tinted) it->second->forgetTexture(e.tinted);
     }
     delete upload;
 }
 
 // Straight-alpha pixels with the colour of each fully transparent pixel replaced by the mean colour of
 // its visible neighbours (alpha stays 0), so filtering at an edge blends towards the edge's own colour.
+// The kept part of a trimmed picture has a transparent pixel around what it shows wherever the picture
+// had one, so its bleed is the bleed of the whole picture.
 std::vector<std::uint8_t> bleedTransparentEdges(const Texture& texture) {
-    const int w = texture.width(), h = texture.height();
+    const int w = texture.storedBox().width, h = texture.storedBox().height;
     std::vector<std::uint8_t> out = texture.pixels();
     const std::vector<std::uint8_t>& in = texture.pixels();
     for (int y = 0; y < h; ++y) {
@@ -95,6 +115,9 @@ std::vector<SDL_Vertex>& vertexScratch() {
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer), generation_(nextGeneration()) {
     liveCanvases()[generation_] = this;
+    SDL_RendererInfo info{};
+    software_ =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     updateMapping();
 }
 
@@ -145,6 +168,7 @@ void SdlCanvas::beginFrame() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    if (calls_) calls_->push_back(Call{});
 }
 
 void SdlCanvas::endFrame() {}
@@ -172,11 +196,12 @@ bool SdlCanvas::offOutput(const float* xs, const float* ys, int count) const {
     return false;
 }
 
-SDL_Texture* SdlCanvas::textureFor(const Texture& texture) {
+SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
+    whole = whole && texture.isTrimmed();
     auto* upload = static_cast<Upload*>(texture.backendHandle());
     if (upload && upload->magic == kUploadMagic) {
-        for (auto& [generation, sdl] : upload->perCanvas) {
-            if (generation == generation_) return sdl;
+        for (const Upload::Entry& e : upload->perCanvas) {
+            if (e.generation == generation_ && e.whole == whole) return e.texture;
         }
     }
     if (!upload) {
@@ -187,11 +212,21 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture) {
     }
 
     SDL_Texture* sdl = nullptr;
-    const int w = texture.width(), h = texture.height();
-    if (w > 0 && h > 0 && texture.pixels().size() >= std::size_t(w) * h * 4) {
+    const Texture::Box& box = texture.storedBox();
+    const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
+    if (w > 0 && h > 0 && texture.pixels().size() >= std::size_t(box.width) * box.height * 4) {
         sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         if (sdl) {
-            const std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
+            std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
+            if (whole) {
+                std::vector<std::uint8_t> full(std::size_t(w) * h * 4, 0);
+                const std::size_t row = std::size_t(box.width) * 4;
+                for (int y = 0; y < box.height; ++y) {
+                    std::copy_n(&pixels[std::size_t(y) * row], row,
+                                &full[(std::size_t(box.y + y) * w + box.x) * 4]);
+                }
+                pixels.swap(full);
+            }
             SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
             SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
@@ -203,8 +238,71 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture) {
     } else {
         log::warn("texture %s has no pixels to draw (%d x %d)", texture.name().c_str(), w, h);
     }
-    upload->perCanvas.emplace_back(generation_, sdl);
+    Upload::Entry entry;
+    entry.generation = generation_;
+    entry.whole = whole;
+    entry.texture = sdl;
+    upload->perCanvas.push_back(std::move(entry));
     return sdl;
+}
+
+SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
+    auto* upload = static_cast<Upload*>(texture.backendHandle());
+    if (!upload || upload->magic != kUploadMagic) return nullptr;
+    Upload::Entry* e = nullptr;
+    for (Upload::Entry& candidate : upload->perCanvas) {
+        if (candidate.generation == generation_ && !candidate.whole) e = &candidate;
+    }
+    if (!e || !e->texture) return nullptr;
+    const int w = texture.storedBox().width, h = texture.storedBox().height;
+    if (!e->tinted) {
+        e->tinted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!e->tinted) return nullptr;
+        SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
+        owned_.insert(e->tinted);
+        e->bled = bleedTransparentEdges(texture);
+    }
+    if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
+        e->tint.a == tint.a) {
+        return e->tinted;
+    }
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(e->tinted, nullptr, &out, &pitch) != 0) return nullptr;
+    // The same products SDL forms for a modulated copy, once here instead of on every draw.
+    std::uint8_t lut[4][256];
+    const std::uint8_t by[4] = {tint.r, tint.g, tint.b, tint.a};
+    for (int c = 0; c < 4; ++c) {
+        for (unsigned v = 0; v < 256; ++v) lut[c][v] = std::uint8_t(v * by[c] / 255u);
+    }
+    const bool colour = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = &e->bled[std::size_t(y) * rowBytes];
+        std::uint8_t* dst = static_cast<std::uint8_t*>(out) + std::ptrdiff_t(y) * pitch;
+        if (colour) {
+            for (std::size_t x = 0; x < rowBytes; x += 4) {
+                dst[x] = lut[0][src[x]];
+                dst[x + 1] = lut[1][src[x + 1]];
+                dst[x + 2] = lut[2][src[x + 2]];
+                dst[x + 3] = lut[3][src[x + 3]];
+            }
+        } else {
+            std::memcpy(dst, src, rowBytes);
+            for (std::size_t x = 3; x < rowBytes; x += 4) dst[x] = lut[3][src[x]];
+        }
+    }
+    SDL_UnlockTexture(e->tinted);
+    if (calls_) {
+        Call call;
+        call.kind = Call::kLock;
+        call.texture = e->tinted;
+        calls_->push_back(std::move(call));
+    }
+    e->tint = tint;
+    e->tintedValid = true;
+    return e->tinted;
 }
 
 void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) {
@@ -219,23 +317,91 @@ void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
         ++stats_.culled;
         return;
     }
-    SDL_Texture* sdl = textureFor(texture);
-    if (!sdl) return;
-    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
 
     // Most sprites are neither turned nor sheared: a plain copy is several times faster than triangles
     // on the software renderer and the same on the others.
     constexpr float kEps = 0.01f;
-    if (std::fabs(ys[0] - ys[1]) < kEps && std::fabs(ys[3] - ys[2]) < kEps &&
-        std::fabs(xs[0] - xs[3]) < kEps && std::fabs(xs[1] - xs[2]) < kEps) {
-        const SDL_FRect dst{std::min(xs[0], xs[1]), std::min(ys[0], ys[3]), std::fabs(xs[1] - xs[0]),
-                            std::fabs(ys[0] - ys[3])};
+    const bool upright = std::fabs(ys[0] - ys[1]) < kEps && std::fabs(ys[3] - ys[2]) < kEps &&
+                         std::fabs(xs[0] - xs[3]) < kEps && std::fabs(xs[1] - xs[2]) < kEps;
+    const Texture::Box box = texture.storedBox();
+    const int pictureW = texture.width(), pictureH = texture.height();
+    const bool trimmed = !(box == Texture::Box{0, 0, pictureW, pictureH});
+    int flip = SDL_FLIP_NONE;
+    if (xs[1] < xs[0]) flip |= SDL_FLIP_HORIZONTAL;
+    if (ys[3] > ys[0]) flip |= SDL_FLIP_VERTICAL;  // the picture's top is drawn below its bottom
+    SDL_FRect dst{std::min(xs[0], xs[1]), std::min(ys[0], ys[3]), std::fabs(xs[1] - xs[0]),
+                  std::fabs(ys[0] - ys[3])};
+    if (upright) {
+        // A picture drawn pixel for pixel stays so: a width of 49.99998 would be cut to 49 and stretched.
+        if (std::fabs(dst.w - float(pictureW)) < kEps) dst.w = float(pictureW);
+        if (std::fabs(dst.h - float(pictureH)) < kEps) dst.h = float(pictureH);
+    }
+    if (trimmed && upright) {
+        const int left = (flip & SDL_FLIP_HORIZONTAL) ? pictureW - box.x - box.width : box.x;
+        const int top = (flip & SDL_FLIP_VERTICAL) ? pictureH - box.y - box.height : box.y;
+        if (software_) {
+            // The software renderer works in whole pixels and drops the fractions of the whole picture's
+            // rectangle; the kept part goes to the whole pixels of that same rectangle its place in the
+            // picture gives, so it lands pixel for pixel where the whole picture went (within a pixel
+            // when scaled).
+            const float wholeX = std::trunc(dst.x), wholeY = std::trunc(dst.y);
+            const float kx = std::trunc(dst.w) / float(pictureW), ky = std::trunc(dst.h) / float(pictureH);
+            const float x0 = std::round(float(left) * kx), x1 = std::round(float(left + box.width) * kx);
+            const float y0 = std::round(float(top) * ky), y1 = std::round(float(top + box.height) * ky);
+            dst = SDL_FRect{wholeX + x0, wholeY + y0, x1 - x0, y1 - y0};
+        } else {
+            const float kx = dst.w / float(pictureW), ky = dst.h / float(pictureH);
+            dst = SDL_FRect{dst.x + float(left) * kx, dst.y + float(top) * ky, float(box.width) * kx,
+                            float(box.height) * ky};
+        }
+    } else if (trimmed) {
+        // The kept part's corners, at its place between the whole picture's (the mapping is affine).
+        const float u0 = float(box.x), u1 = float(box.x + box.width), v0 = float(box.y),
+                    v1 = float(box.y + box.height);
+        const float ux = xs[2] - xs[3], uy = ys[2] - ys[3];  // along the top edge, the whole width
+        const float vx = xs[0] - xs[3], vy = ys[0] - ys[3];  // down the left edge, the whole height
+        const float ox = xs[3], oy = ys[3];
+        auto at = [&](float u, float v, int i) {
+            xs[i] = ox + ux * u / float(pictureW) + vx * v / float(pictureH);
+            ys[i] = oy + uy * u / float(pictureW) + vy * v / float(pictureH);
+        };
+        at(u0, v1, 0);
+        at(u1, v1, 1);
+        at(u1, v0, 2);
+        at(u0, v0, 3);
+        dst = SDL_FRect{std::min(xs[0], xs[1]), std::min(ys[0], ys[3]), std::fabs(xs[1] - xs[0]),
+                        std::fabs(ys[0] - ys[3])};
+    }
+    SDL_Texture* sdl = textureFor(texture, false);
+    if (!sdl) return;
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+
+    if (upright) {
         if (dst.w <= 0.0f || dst.h <= 0.0f) return;
-        int flip = SDL_FLIP_NONE;
-        if (xs[1] < xs[0]) flip |= SDL_FLIP_HORIZONTAL;
-        if (ys[3] > ys[0]) flip |= SDL_FLIP_VERTICAL;  // the picture's top is drawn below its bottom
+        if (software_ && (tint.a != 255 || tint.r != 255 || tint.g != 255 || tint.b != 255)) {
+            if (SDL_Texture* tinted = tintedTextureFor(texture, tint)) {
+                sdl = tinted;
+                tint = Color4{255, 255, 255, 255};
+            }
+        }
         SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(sdl, tint.a);
+        if (calls_) {
+            Call call;
+            call.kind = Call::kCopy;
+            call.texture = sdl;
+            call.x = dst.x;
+            call.y = dst.y;
+            call.w = dst.w;
+            call.h = dst.h;
+            call.flip = flip;
+            call.blend = SDL_BLENDMODE_BLEND;
+            call.r = tint.r;
+            call.g = tint.g;
+            call.b = tint.b;
+            call.a = tint.a;
+            calls_->push_back(std::move(call));
+        }
         const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
                                              : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0.0, nullptr,
                                                                  SDL_RendererFlip(flip));
@@ -253,6 +419,7 @@ void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
     SDL_SetTextureColorMod(sdl, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdl, 255);
+    if (calls_) record(sdl, SDL_BLENDMODE_BLEND, v, 4, kIndices, 6);
     if (SDL_RenderGeometry(renderer_, sdl, v, 4, kIndices, 6) == 0) ++stats_.quads;
 }
 
@@ -292,7 +459,7 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
     const SDL_BlendMode mode = blend == BlendMode::kAdditive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* sdl = nullptr;
     if (texture) {
-        sdl = textureFor(*texture);
+        sdl = textureFor(*texture, true);
         if (!sdl) return;
         SDL_SetTextureBlendMode(sdl, mode);
         SDL_SetTextureColorMod(sdl, 255, 255, 255);
@@ -300,6 +467,7 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
+    if (calls_) record(sdl, mode, v.data(), vertexCount, indices, indices ? indexCount : 0);
     if (SDL_RenderGeometry(renderer_, sdl, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0) {
         ++stats_.batches;
     }
@@ -311,6 +479,29 @@ void SdlCanvas::fill(Color4 color) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRect(renderer_, nullptr);
     ++stats_.fills;
+    if (calls_) {
+        Call call;
+        call.kind = Call::kFill;
+        call.blend = SDL_BLENDMODE_BLEND;
+        call.r = color.r;
+        call.g = color.g;
+        call.b = color.b;
+        call.a = color.a;
+        calls_->push_back(std::move(call));
+    }
+}
+
+void SdlCanvas::record(SDL_Texture* texture, int blend, const SDL_Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) {
+    static_assert(sizeof(Call::Vertex) == sizeof(SDL_Vertex), "recorded vertices are SDL_Vertex");
+    Call call;
+    call.kind = Call::kGeometry;
+    call.texture = texture;
+    call.blend = blend;
+    call.vertices.resize(std::size_t(vertexCount));
+    std::memcpy(call.vertices.data(), vertices, sizeof(SDL_Vertex) * std::size_t(vertexCount));
+    if (indices && indexCount > 0) call.indices.assign(indices, indices + indexCount);
+    calls_->push_back(std::move(call));
 }
 
 }  // namespace engine

@@ -28,12 +28,14 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/core/canvas.h"
 #include "platform/core/types.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -47,6 +49,25 @@ class SdlCanvas : public Canvas {
         int culled = 0;   // quads and batches dropped because they were off the output
         int uploads = 0;  // textures uploaded this frame
         long frames = 0;  // beginFrame calls since the canvas was made (not reset)
+    };
+
+    // One request the canvas made of SDL, kept for replaying the same drawing without the scene graph
+    // (the frame benchmark's bare loop compares against it). Vertices are laid out as SDL_Vertex.
+    struct Call {
+        enum Kind { kClear, kCopy, kGeometry, kFill, kLock };  // kLock: a streaming texture written
+        struct Vertex {
+            float x, y;
+            std::uint8_t r, g, b, a;
+            float u, v;
+        };
+        Kind kind = kClear;
+        SDL_Texture* texture = nullptr;
+        float x = 0, y = 0, w = 0, h = 0;  // kCopy: the destination rectangle
+        int flip = 0;                      // kCopy: SDL_RendererFlip
+        int blend = 0;                     // SDL_BlendMode of the texture (or of the fill and plain batches)
+        std::uint8_t r = 255, g = 255, b = 255, a = 255;  // colour and alpha modulation, or fill colour
+        std::vector<Vertex> vertices;                     // kGeometry
+        std::vector<int> indices;                         // kGeometry; empty: vertices taken in threes
     };
 
     explicit SdlCanvas(SDL_Renderer* renderer);
@@ -66,6 +87,8 @@ class SdlCanvas : public Canvas {
 
     SDL_Renderer* renderer() const { return renderer_; }
     const Stats& stats() const { return stats_; }
+    // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
+    void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
     // Points to renderer pixels with the mapping of the current frame.
     Vec2 toPixels(Vec2 points) const;
 
@@ -75,15 +98,22 @@ class SdlCanvas : public Canvas {
 
   private:
     void updateMapping();
-    SDL_Texture* textureFor(const Texture& texture);
+    // The upload of the kept part of a picture, or of the whole picture (triangle batches).
+    SDL_Texture* textureFor(const Texture& texture, bool whole);
+    // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
+    SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
     bool offOutput(const float* xs, const float* ys, int count) const;
+    void record(SDL_Texture* texture, int blend, const SDL_Vertex* vertices, int vertexCount,
+                const int* indices, int indexCount);
 
     SDL_Renderer* renderer_;
     std::uint64_t generation_;
+    bool software_ = false;
     std::unordered_set<SDL_Texture*> owned_;
     Affine toPixels_;
     int outputW_ = 0, outputH_ = 0;
     Stats stats_;
+    std::vector<Call>* calls_ = nullptr;
 };
 
 }  // namespace engine

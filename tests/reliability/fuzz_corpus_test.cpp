@@ -108,9 +108,6 @@ long peakRssKb() {
 
 // A picture's header is only a claim: a few bytes must not make the loader take a gigabyte.
 TEST(PngLimits, ATinyFileClaimingAHugePictureIsRefusedWithoutTakingItsMemory) {
-    GTEST_SKIP() << "decodePng sizes and zero-fills its output from the header before any pixel data is "
-                    "read, with a limit of 16384 x 16384 (1 GiB): this 69-byte file costs 1 GiB and more "
-                    "than a second, which the fuzzers show as their peak memory";
     std::vector<std::uint8_t> bytes = hugeHeaderPng();
     long before = peakRssKb();
     int w = 0, h = 0;

@@ -1,0 +1,94 @@
+// Shared pieces of the salon benchmarks: a headless game with the salon on screen, a clock, medians.
+// Every figure we hold ourselves to is a ratio of two things measured side by side in one run, with
+// their repetitions interleaved, because the machines we run on are shared and noisy.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "platform/core/audio.h"
+#include "platform/core/director.h"
+#include "platform/core/headless.h"
+#include "platform/core/host.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "salon/level_screen_1.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+inline double sum(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return s;
+}
+
+// One line of the verdict: the ratio, the target and whether it is met.
+inline bool verdict(const char* what, double ratio, double target, const char* extra = "") {
+    const bool ok = ratio <= target;
+    std::printf("%-58s ratio %.3f  target <= %.2f  %s%s\n", what, ratio, target, ok ? "MET" : "NOT MET",
+                extra);
+    return ok;
+}
+
+// The game launched on the headless host at 768 x 1024, as the salon tests run it.
+class Game {
+  public:
+    Game() : driver_(768, 1024) {
+        engine::log::setEcho(false);
+        engine::resources::setSearchPaths({SALON_ASSET_DIR});
+        engine::Director::instance().reset();
+        engine::AudioEngine::instance().clearRecord();
+        engine::HostBridge::instance().setBackend(engine::makeDesktopHostBackend());
+        MUSIC = 1;
+        game_native_init(nullptr);
+        driver_.launch(*g_game_app);
+        driver_.frames(1);
+    }
+    ~Game() { engine::Director::instance().reset(); }
+
+    engine::HeadlessDriver& driver() { return driver_; }
+
+    static Level_Screen_1* salon() {
+        engine::Scene* scene = engine::Director::instance().runningScene();
+        if (!scene) return nullptr;
+        for (const engine::Ptr<engine::Node>& child : scene->children()) {
+            if (auto* layer = dynamic_cast<Level_Screen_1*>(child.get())) return layer;
+        }
+        return nullptr;
+    }
+
+    // The salon straight on screen (no fade), and `frames` frames run.
+    Level_Screen_1* enterSalon(int frames = 1) {
+        engine::Director::instance().replaceScene(Level_Screen_1::createScene());
+        driver_.frames(frames);
+        return salon();
+    }
+
+    // Finger input in layer points (the screen is 768 x 1024 pixels, y down).
+    static engine::Vec2 pixels(engine::Vec2 p) { return engine::Vec2(p.x, 1024.0f - p.y); }
+    void down(engine::Vec2 p) { driver_.touchDown(pixels(p)); }
+    void move(engine::Vec2 p) { driver_.touchMove(pixels(p)); }
+    void up(engine::Vec2 p) { driver_.touchUp(pixels(p)); }
+
+  private:
+    engine::HeadlessDriver driver_;
+};
+
+}  // namespace bench
