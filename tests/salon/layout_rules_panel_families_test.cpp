@@ -1,5 +1,6 @@
 // Opening the panel for one family only moves that family's thumbnails: thumbnails of a family shown
 // before stay in their slots until the panel is closed, and closing clears every family at once.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "dressup_salon_fixture.h"
@@ -46,8 +47,8 @@ class PanelFamiliesTest : public DressUpTest, public ::testing::WithParamInterfa
 
 TEST_P(PanelFamiliesTest, ASecondFamilyLeavesTheFirstOnScreenUntilClosed) {
     const OpenPair& p = GetParam();
-    (s->*p.first)();
-    (s->*p.second)();
+    std::invoke(p.first, s);
+    std::invoke(p.second, s);
 
     {
         SCOPED_TRACE("the family opened second");
