@@ -123,6 +123,8 @@ int inflateEnd(z_streamp strm) {
 struct spng_ctx {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
+    std::vector<unsigned char> rows;  // the whole picture, for row-by-row reading
+    std::size_t rowBytes = 0, nextRow = 0, rowCount = 0;
     std::uint32_t maxWidth = 0x7fffffff, maxHeight = 0x7fffffff;
     std::string error;
 };
@@ -191,9 +193,18 @@ int spng_decoded_image_size(spng_ctx* ctx, int fmt, std::size_t* len) {
     return kSpngOk;
 }
 
-int spng_decode_image(spng_ctx* ctx, void* out, std::size_t len, int fmt, int) {
+int spng_decode_image(spng_ctx* ctx, void* out, std::size_t len, int fmt, int flags) {
     std::size_t need = 0;
     if (int rc = spng_decoded_image_size(ctx, fmt, &need)) return rc;
+    if ((flags & SPNG_DECODE_PROGRESSIVE) != 0 && !out) {
+        spng_ihdr ihdr{};
+        if (int rc = spng_get_ihdr(ctx, &ihdr)) return rc;
+        ctx->rows.resize(need);
+        ctx->rowBytes = std::size_t(ihdr.width) * 4;
+        ctx->rowCount = ihdr.height;
+        ctx->nextRow = 0;
+        return spng_decode_image(ctx, ctx->rows.data(), ctx->rows.size(), fmt, 0);
+    }
     if (!out || len < need) return kSpngEInval;
     int w = 0, h = 0, comp = 0;
     unsigned char* pixels = stbi_load_from_memory(ctx->data, int(ctx->size), &w, &h, &comp, 4);
@@ -204,6 +215,13 @@ int spng_decode_image(spng_ctx* ctx, void* out, std::size_t len, int fmt, int) {
     std::memcpy(out, pixels, need);
     stbi_image_free(pixels);
     return kSpngOk;
+}
+
+int spng_decode_row(spng_ctx* ctx, void* out, std::size_t len) {
+    if (!ctx || !out || ctx->nextRow >= ctx->rowCount || len < ctx->rowBytes) return kSpngEInval;
+    std::memcpy(out, ctx->rows.data() + ctx->nextRow * ctx->rowBytes, ctx->rowBytes);
+    ++ctx->nextRow;
+    return ctx->nextRow == ctx->rowCount ? int(SPNG_EOI) : kSpngOk;
 }
 
 const char* spng_strerror(int err) {

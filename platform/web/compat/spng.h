@@ -18,7 +18,10 @@ struct spng_ihdr {
 };
 
 enum spng_format { SPNG_FMT_RGBA8 = 1 };
-enum spng_decode_flags { SPNG_DECODE_TRNS = 1 };
+enum spng_decode_flags { SPNG_DECODE_TRNS = 1, SPNG_DECODE_PROGRESSIVE = 256 };
+enum spng_interlace_method { SPNG_INTERLACE_NONE = 0, SPNG_INTERLACE_ADAM7 = 1 };
+// Returned by spng_decode_row with the last row.
+enum spng_errno_eoi { SPNG_EOI = 75 };
 enum spng_crc_action { SPNG_CRC_ERROR = 0, SPNG_CRC_DISCARD = 1, SPNG_CRC_USE = 2 };
 
 spng_ctx* spng_ctx_new(int flags);
@@ -29,5 +32,8 @@ int spng_set_crc_action(spng_ctx* ctx, int critical, int ancillary);
 int spng_set_png_buffer(spng_ctx* ctx, const void* buf, std::size_t size);
 int spng_get_ihdr(spng_ctx* ctx, spng_ihdr* ihdr);
 int spng_decoded_image_size(spng_ctx* ctx, int fmt, std::size_t* len);
+// With SPNG_DECODE_PROGRESSIVE (and out null) the picture is decoded whole into the context, and
+// spng_decode_row then hands it out one row at a time, as libspng's row-by-row decoding does.
 int spng_decode_image(spng_ctx* ctx, void* out, std::size_t len, int fmt, int flags);
+int spng_decode_row(spng_ctx* ctx, void* out, std::size_t len);
 const char* spng_strerror(int err);
