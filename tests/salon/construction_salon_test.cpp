@@ -19,57 +19,14 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "salon/level_screen_1.h"
+#include "game_world_fixture.h"
 
 using namespace engine;
+using salon_world::GameWorld;
+using salon_world::Screen;
+using salon_world::screen_name;
 
 namespace {
-
-// A launched game on the headless host, with the host bridge serving requests.
-class GameWorld {
-  public:
-    GameWorld(int width, int height) : driver(width, height) {
-        log::setEcho(false);
-        resources::setSearchPaths({SALON_ASSET_DIR});
-        Director::instance().reset();
-        AudioEngine::instance().clearRecord();
-        HostBridge::instance().setBackend(makeDesktopHostBackend());
-        HostBridge::instance().clearRecord();
-        log::clear();
-        MUSIC = 1;
-        game_native_init(nullptr);
-        driver.launch(*g_game_app);
-        driver.frames(1);
-    }
-    ~GameWorld() {
-        Director::instance().reset();
-        MUSIC = 1;
-    }
-
-    // The salon as the title's play button opens it, without waiting for the title's animation.
-    Level_Screen_1* enter_salon() {
-        Director::instance().replaceScene(Level_Screen_1::createScene());
-        driver.frames(1);
-        return salon();
-    }
-    static Level_Screen_1* salon() {
-        Scene* scene = Director::instance().runningScene();
-        if (!scene) return nullptr;
-        for (const Ptr<Node>& child : scene->children())
-            if (auto* layer = dynamic_cast<Level_Screen_1*>(child.get())) return layer;
-        return nullptr;
-    }
-
-    HeadlessDriver driver;
-};
-
-struct Screen {
-    int width, height;  // pixels
-    float scale_x;      // what the fixed-height fit makes of it
-};
-
-std::string screen_name(const testing::TestParamInfo<Screen>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
 
 struct SpriteRow {
     const char* member;

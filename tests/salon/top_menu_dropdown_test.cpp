@@ -17,60 +17,15 @@
 #include "platform/core/view.h"
 #include "salon/level_screen_1.h"
 #include "title/hello_world.h"
+#include "game_world_fixture.h"
 
 using namespace engine;
+using salon_world::GameWorld;
+using salon_world::running_layer;
+using salon_world::Screen;
+using salon_world::screen_name;
 
 namespace {
-
-template <class LayerType>
-LayerType* running_layer() {
-    Scene* scene = Director::instance().runningScene();
-    if (!scene || Director::instance().isInTransition()) return nullptr;
-    for (const Ptr<Node>& child : scene->children())
-        if (auto* layer = dynamic_cast<LayerType*>(child.get())) return layer;
-    return nullptr;
-}
-
-// A launched game on the headless host, with the host bridge serving requests.
-class GameWorld {
-  public:
-    GameWorld(int width, int height) : driver(width, height) {
-        log::setEcho(false);
-        resources::setSearchPaths({SALON_ASSET_DIR});
-        Director::instance().reset();
-        AudioEngine::instance().clearRecord();
-        HostBridge::instance().setBackend(makeDesktopHostBackend());
-        HostBridge::instance().clearRecord();
-        log::clear();
-        MUSIC = 1;
-        game_native_init(nullptr);
-        driver.launch(*g_game_app);
-        driver.frames(1);
-    }
-    ~GameWorld() {
-        Director::instance().reset();
-        MUSIC = 1;
-    }
-
-    Level_Screen_1* enter_salon() {
-        Director::instance().replaceScene(Level_Screen_1::createScene());
-        driver.frames(1);
-        return running_layer<Level_Screen_1>();
-    }
-    // A finger down and up on a point of the scene (points, origin bottom left).
-    void tap(Vec2 point) {
-        Vec2 pixels = Director::instance().view()->pointsToPixels(point);
-        driver.touchDown(pixels);
-        driver.frames(1);
-        driver.touchUp(pixels);
-        driver.frames(1);
-    }
-    void tap(const Node* node) { tap(node->parent()->convertToWorldSpace(node->position())); }
-    // Past a 0.5 s fade (or slide) with a frame to spare.
-    void settle() { driver.frames(32); }
-
-    HeadlessDriver driver;
-};
 
 // Audio calls made from now on.
 class AudioMark {
@@ -102,15 +57,6 @@ int interstitials() {
     return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const HostRequest& r) {
         return r.method == "showInterstitial" && r.served;
     }));
-}
-
-struct Screen {
-    int width, height;  // pixels
-    float scale_x;      // what the fixed-height fit makes of it
-};
-
-std::string screen_name(const testing::TestParamInfo<Screen>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
 struct ItemRow {
