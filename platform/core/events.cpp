@@ -228,17 +228,21 @@ void EventDispatcher::touchBegan(int id, Vec2 viewPixels) {
     if (dispatching_ == 0 && dirty_) compact();
 }
 
-void EventDispatcher::touchMoved(int id, Vec2 viewPixels) {
-    if (activeId_ < 0 || id != activeId_) return;
-    touch_.setTouchInfo(id, viewPixels);
-    if (!enabled_) return;
+void EventDispatcher::deliverToClaimers(std::function<void(Touch&)> TouchListener::*handler) {
     std::vector<Ptr<EventListener>> order = sortedListeners();
     ++dispatching_;
     for (const auto& l : order) {
         auto* t = dynamic_cast<TouchListener*>(l.get());
-        if (t && t->claimed_ && live(t) && t->onMoved) t->onMoved(touch_);
+        if (t && t->claimed_ && live(t) && t->*handler) (t->*handler)(touch_);
     }
     --dispatching_;
+}
+
+void EventDispatcher::touchMoved(int id, Vec2 viewPixels) {
+    if (activeId_ < 0 || id != activeId_) return;
+    touch_.setTouchInfo(id, viewPixels);
+    if (!enabled_) return;
+    deliverToClaimers(&TouchListener::onMoved);
     if (dispatching_ == 0 && dirty_) compact();
 }
 
@@ -247,13 +251,7 @@ void EventDispatcher::touchEnded(int id, Vec2 viewPixels) {
     touch_.setTouchInfo(id, viewPixels);
     activeId_ = -1;
     if (!enabled_) return;
-    std::vector<Ptr<EventListener>> order = sortedListeners();
-    ++dispatching_;
-    for (const auto& l : order) {
-        auto* t = dynamic_cast<TouchListener*>(l.get());
-        if (t && t->claimed_ && live(t) && t->onEnded) t->onEnded(touch_);
-    }
-    --dispatching_;
+    deliverToClaimers(&TouchListener::onEnded);
     cancelClaims();
     if (dispatching_ == 0 && dirty_) compact();
 }
@@ -263,13 +261,7 @@ void EventDispatcher::touchCancelled(int id, Vec2 viewPixels) {
     touch_.setTouchInfo(id, viewPixels);
     activeId_ = -1;
     if (!enabled_) return;
-    std::vector<Ptr<EventListener>> order = sortedListeners();
-    ++dispatching_;
-    for (const auto& l : order) {
-        auto* t = dynamic_cast<TouchListener*>(l.get());
-        if (t && t->claimed_ && live(t) && t->onCancelled) t->onCancelled(touch_);
-    }
-    --dispatching_;
+    deliverToClaimers(&TouchListener::onCancelled);
     cancelClaims();
     if (dispatching_ == 0 && dirty_) compact();
 }

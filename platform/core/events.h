@@ -125,6 +125,8 @@ class EventDispatcher {
     bool live(const EventListener* l) const;
     void compact();
     void cancelClaims();
+    // Hands the current touch to every listener that claimed it, topmost first.
+    void deliverToClaimers(std::function<void(Touch&)> TouchListener::*handler);
     std::vector<Ptr<EventListener>> listeners_;
     bool enabled_ = true;
     int activeId_ = -1;
