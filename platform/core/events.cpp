@@ -246,24 +246,20 @@ void EventDispatcher::touchMoved(int id, Vec2 viewPixels) {
     if (dispatching_ == 0 && dirty_) compact();
 }
 
-void EventDispatcher::touchEnded(int id, Vec2 viewPixels) {
+void EventDispatcher::endTouch(int id, Vec2 viewPixels, std::function<void(Touch&)> TouchListener::*handler) {
     if (activeId_ < 0 || id != activeId_) return;
     touch_.setTouchInfo(id, viewPixels);
     activeId_ = -1;
     if (!enabled_) return;
-    deliverToClaimers(&TouchListener::onEnded);
+    deliverToClaimers(handler);
     cancelClaims();
     if (dispatching_ == 0 && dirty_) compact();
 }
 
+void EventDispatcher::touchEnded(int id, Vec2 viewPixels) { endTouch(id, viewPixels, &TouchListener::onEnded); }
+
 void EventDispatcher::touchCancelled(int id, Vec2 viewPixels) {
-    if (activeId_ < 0 || id != activeId_) return;
-    touch_.setTouchInfo(id, viewPixels);
-    activeId_ = -1;
-    if (!enabled_) return;
-    deliverToClaimers(&TouchListener::onCancelled);
-    cancelClaims();
-    if (dispatching_ == 0 && dirty_) compact();
+    endTouch(id, viewPixels, &TouchListener::onCancelled);
 }
 
 void EventDispatcher::cancelActiveTouch() {

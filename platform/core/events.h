@@ -127,6 +127,8 @@ class EventDispatcher {
     void cancelClaims();
     // Hands the current touch to every listener that claimed it, topmost first.
     void deliverToClaimers(std::function<void(Touch&)> TouchListener::*handler);
+    // The finger is up (ended) or taken away (cancelled): the claimers hear it, then the touch is over.
+    void endTouch(int id, Vec2 viewPixels, std::function<void(Touch&)> TouchListener::*handler);
     std::vector<Ptr<EventListener>> listeners_;
     bool enabled_ = true;
     int activeId_ = -1;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -94,6 +95,29 @@ bool rowExtent(const std::uint8_t* row, int width, int* first, int* last) {
     return true;
 }
 
+// A PNG in memory opened for decoding with the limits every load uses: its header read and the size of
+// its RGBA8 decode known.
+struct PngReader {
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx{nullptr, spng_ctx_free};
+    spng_ihdr ihdr{};
+    std::size_t outSize = 0;
+
+    // Null on success, else why the file cannot be read.
+    const char* open(const std::uint8_t* data, std::size_t size) {
+        if (!data || size == 0) return "empty file";
+        ctx.reset(spng_ctx_new(0));
+        if (!ctx) return "out of memory";
+        spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
+        spng_set_chunk_limits(ctx.get(), 64u << 20, 64u << 20);
+        // CRCs cost time on every load; zlib still checks the image data itself.
+        spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
+        int rc = spng_set_png_buffer(ctx.get(), data, size);
+        if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
+        if (rc == 0) rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &outSize);
+        return rc == 0 ? nullptr : spng_strerror(rc);
+    }
+};
+
 // Decodes row by row, finding the kept box on the way, so the whole picture is never held at once: clear
 // rows above what the picture shows are not kept at all. Interlaced files (their rows come in seven
 // passes) are decoded whole and trimmed after.
@@ -102,22 +126,12 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
         d->error = why;
         return false;
     };
-    if (!data || size == 0) return fail("empty file");
-    spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return fail("out of memory");
-    struct Guard {
-        spng_ctx* c;
-        ~Guard() { spng_ctx_free(c); }
-    } guard{ctx};
-    spng_set_image_limits(ctx, kMaxSide, kMaxSide);
-    spng_set_chunk_limits(ctx, 64u << 20, 64u << 20);
-    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
-    int rc = spng_set_png_buffer(ctx, data, size);
-    spng_ihdr ihdr{};
-    if (rc == 0) rc = spng_get_ihdr(ctx, &ihdr);
-    std::size_t outSize = 0;
-    if (rc == 0) rc = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &outSize);
-    if (rc != 0) return fail(spng_strerror(rc));
+    PngReader png;
+    if (const char* why = png.open(data, size)) return fail(why);
+    spng_ctx* ctx = png.ctx.get();
+    const spng_ihdr& ihdr = png.ihdr;
+    const std::size_t outSize = png.outSize;
+    int rc = 0;
     const int w = int(ihdr.width), h = int(ihdr.height);
     const std::size_t rowBytes = std::size_t(w) * 4;
     if (outSize != rowBytes * std::size_t(h)) return fail("unexpected decoded size");
@@ -456,26 +470,14 @@ bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* heig
         if (error) *error = why;
         return false;
     };
-    if (!data || size == 0) return fail("empty file");
-    spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return fail("out of memory");
-    struct Guard {
-        spng_ctx* c;
-        ~Guard() { spng_ctx_free(c); }
-    } guard{ctx};
-    spng_set_image_limits(ctx, kMaxSide, kMaxSide);
-    spng_set_chunk_limits(ctx, 64u << 20, 64u << 20);
-    // CRCs cost time on every load; zlib still checks the image data itself.
-    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
-    int rc = spng_set_png_buffer(ctx, data, size);
-    spng_ihdr ihdr{};
-    if (rc == 0) rc = spng_get_ihdr(ctx, &ihdr);
-    std::size_t outSize = 0;
-    if (rc == 0) rc = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &outSize);
-    if (rc != 0) return fail(spng_strerror(rc));
+    PngReader png;
+    if (const char* why = png.open(data, size)) return fail(why);
+    spng_ctx* ctx = png.ctx.get();
+    const spng_ihdr& ihdr = png.ihdr;
+    const std::size_t outSize = png.outSize;
     if (outSize != std::size_t(ihdr.width) * ihdr.height * 4) return fail("unexpected decoded size");
     std::vector<std::uint8_t> out(outSize);
-    rc = spng_decode_image(ctx, out.data(), out.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    const int rc = spng_decode_image(ctx, out.data(), out.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     if (rc != 0) return fail(spng_strerror(rc));
     *width = int(ihdr.width);
     *height = int(ihdr.height);

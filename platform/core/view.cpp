@@ -124,4 +124,18 @@ Vec2 GLView::pointsToPixels(Vec2 points) const {
     return Vec2(points.x * scaleX_ + viewport_.x, frame_.height - fromBottom);
 }
 
+Affine GLView::pointsToOutput(const GLView* view, int outputW, int outputH) {
+    if (!view) return Affine{1, 0, 0, -1, 0, float(outputH)};
+    const Vec2 origin = view->pointsToPixels(Vec2(0, 0));
+    const Vec2 ex = view->pointsToPixels(Vec2(1, 0)) - origin;
+    const Vec2 ey = view->pointsToPixels(Vec2(0, 1)) - origin;
+    Affine m{ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
+    const Size frame = view->frameSize();
+    if (frame.width > 0 && frame.height > 0 && outputW > 0 && outputH > 0) {
+        const float sx = float(outputW) / frame.width, sy = float(outputH) / frame.height;
+        if (sx != 1.0f || sy != 1.0f) m = Affine{sx, 0, 0, sy, 0, 0} * m;
+    }
+    return m;
+}
+
 }  // namespace engine

@@ -56,6 +56,10 @@ class GLView : public Object {
     // View pixels (origin top left) to points (origin bottom left), and back.
     Vec2 pixelsToPoints(Vec2 pixels) const;
     Vec2 pointsToPixels(Vec2 points) const;
+    // Points to the pixels of a drawing surface of outputW x outputH, which may differ from the frame
+    // (a window scaled to fit the display, a screenshot of another size, a device-pixel buffer): the frame
+    // is stretched onto it. With no view, points are taken as pixels of the output, y flipped.
+    static Affine pointsToOutput(const GLView* view, int outputW, int outputH);
 
   private:
     void recompute();

@@ -136,23 +136,7 @@ void SdlCanvas::updateMapping() {
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_) != 0) {
         outputW_ = outputH_ = 0;
     }
-    const GLView* view = Director::instance().view();
-    if (!view) {
-        toPixels_ = Affine{1, 0, 0, -1, 0, float(outputH_)};
-        return;
-    }
-    const Vec2 origin = view->pointsToPixels(Vec2(0, 0));
-    const Vec2 ex = view->pointsToPixels(Vec2(1, 0)) - origin;
-    const Vec2 ey = view->pointsToPixels(Vec2(0, 1)) - origin;
-    Affine m{ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
-    // The renderer may be bigger or smaller than the frame the game lays out in (a window scaled to fit
-    // the display, a screenshot of another size): stretch the frame onto the output.
-    const Size frame = view->frameSize();
-    if (frame.width > 0 && frame.height > 0 && outputW_ > 0 && outputH_ > 0) {
-        const float sx = float(outputW_) / frame.width, sy = float(outputH_) / frame.height;
-        if (sx != 1.0f || sy != 1.0f) m = Affine{sx, 0, 0, sy, 0, 0} * m;
-    }
-    toPixels_ = m;
+    toPixels_ = GLView::pointsToOutput(Director::instance().view(), outputW_, outputH_);
 }
 
 Vec2 SdlCanvas::toPixels(Vec2 points) const {

@@ -196,22 +196,8 @@ void WebCanvas::setBufferSize(int widthPixels, int heightPixels) {
 }
 
 void WebCanvas::updateMapping() {
-    const GLView* view = Director::instance().view();
-    if (!view) {
-        toPixels_ = Affine{1, 0, 0, -1, 0, float(bufferH_)};
-        return;
-    }
-    const Vec2 origin = view->pointsToPixels(Vec2(0, 0));
-    const Vec2 ex = view->pointsToPixels(Vec2(1, 0)) - origin;
-    const Vec2 ey = view->pointsToPixels(Vec2(0, 1)) - origin;
-    Affine m{ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
     // The view lays out in CSS pixels; the drawing buffer has the device's pixels.
-    const Size frame = view->frameSize();
-    if (frame.width > 0 && frame.height > 0 && bufferW_ > 0 && bufferH_ > 0) {
-        const float sx = float(bufferW_) / frame.width, sy = float(bufferH_) / frame.height;
-        if (sx != 1.0f || sy != 1.0f) m = Affine{sx, 0, 0, sy, 0, 0} * m;
-    }
-    toPixels_ = m;
+    toPixels_ = GLView::pointsToOutput(Director::instance().view(), bufferW_, bufferH_);
 }
 
 void WebCanvas::beginFrame() {
