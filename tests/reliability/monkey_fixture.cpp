@@ -19,6 +19,7 @@
 #include "platform/core/director.h"
 #include "platform/core/log.h"
 #include "platform/core/menu.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "salon/level_screen_1.h"
 #include "title/hello_world.h"
@@ -44,8 +45,9 @@ constexpr long kTreeWalkEvery = 16;
 // Deterministic across compilers and standard libraries: the seed means the same input everywhere.
 class Rng {
   public:
-    explicit Rng(std::uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    std::uint64_t next() {
+    ENGINE_WRAPS_ON_PURPOSE explicit Rng(std::uint64_t seed)
+        : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    ENGINE_WRAPS_ON_PURPOSE std::uint64_t next() {
         // splitmix64
         std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
