@@ -511,12 +511,17 @@ bool decodeBase64(const std::string& text, std::vector<std::uint8_t>* out, std::
 
 bool inflateAuto(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out,
                  std::string* error) {
+    // zlib counts its input in uInt; the cap on the output makes a larger input pointless anyway.
+    if (size > std::numeric_limits<uInt>::max()) {
+        *error = "zlib: image data too large";
+        return false;
+    }
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 32) != Z_OK) {  // +32: zlib or gzip header, detected
         *error = "zlib: cannot initialise";
         return false;
     }
-    std::vector<std::uint8_t> result(std::max<std::size_t>(size * 4, 1024));
+    std::vector<std::uint8_t> result(std::clamp<std::size_t>(size, 256, kMaxInflatedBytes / 4) * 4);
     zs.next_in = const_cast<Bytef*>(data);
     zs.avail_in = uInt(size);
     int rc = Z_OK;

@@ -220,7 +220,9 @@ TEST_F(ParticleDefinitionTest, OutOfRangeWholeNumbersAreClampedOrReplacedInOneLi
         auto def = parseParticleDefinition("extreme.plist", text.data(), text.size());
         ASSERT_TRUE(def->valid);
         for (const auto& [key, field] : fields) {
-            if (key == std::string(c.key)) EXPECT_EQ(field(*def), c.want);
+            if (key == std::string(c.key)) {
+                EXPECT_EQ(field(*def), c.want);
+            }
         }
         EXPECT_GT(def->maxParticles, 0);
         EXPECT_EQ(def->indices.size(), std::size_t(def->maxParticles) * 6);
