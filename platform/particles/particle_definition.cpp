@@ -28,6 +28,8 @@ namespace {
 // corrupt or hostile stream must not take the memory.
 constexpr std::size_t kMaxInflatedBytes = 64u << 20;
 constexpr std::uint32_t kMaxImageSide = 4096;
+// The editors' default blending, in their GL numbering: source alpha over one minus source alpha.
+constexpr int kBlendSource = 770, kBlendDestination = 771;
 
 std::string trim(const char* s) {
     std::string t(s ? s : "");
@@ -406,8 +408,8 @@ std::vector<NumberSlot> numberSlots(ParticleDefinition& p, WholeFields& w) {
             slots.push_back({std::string(prefix) + name, nullptr, f, &f});
         }
     }
-    slots.push_back({"blendFuncSource", nullptr, 770, nullptr, &w.blendSource});
-    slots.push_back({"blendFuncDestination", nullptr, 771, nullptr, &w.blendDestination});
+    slots.push_back({"blendFuncSource", nullptr, kBlendSource, nullptr, &w.blendSource});
+    slots.push_back({"blendFuncDestination", nullptr, kBlendDestination, nullptr, &w.blendDestination});
     return slots;
 }
 
@@ -435,8 +437,9 @@ int wholeField(const char* key, double written, int fallback, std::vector<std::s
 void checkWholeFields(ParticleDefinition& p, const WholeFields& w, std::vector<std::string>* issues) {
     p.mode = wholeField("emitterType", w.emitterType, 0, issues) == 1 ? ParticleDefinition::Mode::kRadius
                                                                       : ParticleDefinition::Mode::kGravity;
-    p.blendFuncSource = wholeField("blendFuncSource", w.blendSource, 770, issues);
-    p.blendFuncDestination = wholeField("blendFuncDestination", w.blendDestination, 771, issues);
+    p.blendFuncSource = wholeField("blendFuncSource", w.blendSource, kBlendSource, issues);
+    p.blendFuncDestination =
+        wholeField("blendFuncDestination", w.blendDestination, kBlendDestination, issues);
     float maxParticles = toFloat(w.maxParticles);
     if (!(maxParticles >= 1)) {
         issues->push_back("maxParticles " + wholeText(maxParticles, w.maxParticles, false) + " raised to 1");
