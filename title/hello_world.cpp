@@ -2,12 +2,12 @@
 #include "title/hello_world.h"
 
 #include "app/ad_call_jni.h"
-#include "app/game_app.h"
+#include "app/scene_router.h"
+#include "app/sound_switch.h"
 #include "platform/core/actions.h"
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
 #include "platform/core/log.h"
-#include "salon/level_screen_1.h"
 
 using namespace engine;
 
@@ -146,7 +146,7 @@ bool HelloWorld::onTouchBegan(Touch& touch) {
             ScaleTo::create(0.2f, scale),
         }));
         playClick();
-        Director::instance().replaceScene(TransitionFade::create(0.5f, Level_Screen_1::createScene()));
+        Director::instance().replaceScene(TransitionFade::create(0.5f, scene_router::salon_scene()));
     }
     if (more_btn->boundingBox().containsPoint(touch_location)) {
         playClick();
