@@ -5,8 +5,12 @@
 
 namespace scene_router {
 
-engine::Ptr<engine::Scene> title_scene() { return HelloWorld::createScene(); }
+engine::Ptr<engine::Scene> title_scene() {
+    return HelloWorld::createScene();
+}
 
-engine::Ptr<engine::Scene> salon_scene() { return Level_Screen_1::createScene(); }
+engine::Ptr<engine::Scene> salon_scene() {
+    return Level_Screen_1::createScene();
+}
 
 }  // namespace scene_router
