@@ -8,7 +8,7 @@
 #include "platform/core/director.h"
 #include "platform/core/scene.h"
 #include "salon/level_screen_1.h"
-#include "salon/salon_script_fixture.h"
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/core/director.h"
 #include "interaction_salon_fixture.h"
+#include "platform/core/director.h"
 #include "salon/level_screen_1.h"
-#include "salon/salon_script_fixture.h"
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "salon/salon_script_fixture.h"
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
