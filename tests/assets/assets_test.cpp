@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kAssets = SALON_ASSET_DIR;
-const fs::path kNameList = fs::path(SALON_SOURCE_DIR) / ".." / "shared" / "assets.txt";
+const fs::path kNameList = fs::path(SALON_SOURCE_DIR) / "assets" / "names.txt";
 constexpr int kDesignW = 768;
 constexpr int kDesignH = 1024;
 
@@ -149,7 +149,7 @@ class AssetTest : public ::testing::Test {
 
 TEST_F(AssetTest, EveryNameOfTheListExists) {
     std::ifstream in(kNameList);
-    if (!in) GTEST_SKIP() << "the list of asset names is not at " << kNameList;
+    ASSERT_TRUE(in) << "the list of asset names is not at " << kNameList;
     int count = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
