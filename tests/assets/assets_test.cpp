@@ -1,11 +1,15 @@
 // Checks on the generated art, particle definitions and sounds: that every file the game names is
 // there and readable, and that picture sizes and placements keep the game playable, since bounding
 // boxes are the hit areas of the touch code.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -706,6 +710,61 @@ TEST_F(AssetTest, SoundsAreMp3OfTheRightLength) {
         EXPECT_TRUE(info.error.empty()) << s.name << ": " << info.error;
         EXPECT_GE(info.seconds, s.minSeconds) << s.name;
         EXPECT_LT(info.seconds, s.maxSeconds) << s.name;
+    }
+}
+
+// The level of a sound as the game hears it: the whole file decoded by the mixer, as RMS in dB of full
+// scale. Empty when the mixer cannot decode it.
+std::optional<double> rmsDb(const fs::path& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) return std::nullopt;
+    const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    const std::size_t n = chunk->alen / sizeof(std::int16_t);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += double(samples[i]) * samples[i];
+    Mix_FreeChunk(chunk);
+    if (n == 0) return std::nullopt;
+    return 10 * std::log10(sum / double(n) / (32768.0 * 32768.0) + 1e-12);
+}
+
+// Opens the mixer at 16-bit mono for the tests of one suite and closes it after.
+class SoundLevelTest : public AssetTest {
+  protected:
+    static void SetUpTestSuite() {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        opened_ = SDL_Init(SDL_INIT_AUDIO) == 0 && (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0 &&
+                  Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, 0) == 0;
+    }
+    static void TearDownTestSuite() {
+        if (opened_) Mix_CloseAudio();
+        Mix_Quit();
+        SDL_Quit();
+    }
+    static bool opened_;
+};
+bool SoundLevelTest::opened_ = false;
+
+TEST_F(SoundLevelTest, EveryEffectIsAsLoudAsTheOthers) {
+    ASSERT_TRUE(opened_) << "the mixer did not open: " << Mix_GetError();
+    std::map<std::string, double> levels;
+    for (const auto& entry : fs::directory_iterator(kAssets)) {
+        const std::string name = entry.path().filename().string();
+        // The music lies under everything and has a level of its own.
+        if (entry.path().extension() != ".mp3" || name == "BG.mp3") continue;
+        auto db = rmsDb(entry.path());
+        ASSERT_TRUE(db) << name << ": " << Mix_GetError();
+        levels[name] = *db;
+    }
+    ASSERT_GE(levels.size(), 8u);
+    for (const auto& [name, db] : levels) {
+        std::vector<double> others;
+        for (const auto& [other, odb] : levels)
+            if (other != name) others.push_back(odb);
+        std::sort(others.begin(), others.end());
+        const std::size_t k = others.size();
+        const double median = k % 2 ? others[k / 2] : (others[k / 2 - 1] + others[k / 2]) / 2;
+        EXPECT_NEAR(db, median, 3.0) << name << " is " << db << " dBFS RMS, the others' median " << median;
+        EXPECT_GT(db, -30.0) << name << " is nearly silent";
     }
 }
 
