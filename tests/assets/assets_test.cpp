@@ -307,6 +307,27 @@ TEST_F(AssetTest, EngineLoadsPalettePicturesWholeAndTrimmed) {
     engine::resources::setSearchPaths({});
 }
 
+// Anything but a picture that fills the screen shows all of itself: a drawing that reaches its picture's
+// edge is cut off flat there. The tray's board runs off the bottom and both sides of the screen.
+TEST_F(AssetTest, PicturesEndInsideTheirEdges) {
+    for (const std::string& name : packPictures()) {
+        const Image& img = picture(name);
+        if ((img.w == kDesignW && img.h == kDesignH) || name == "Panal.png") continue;
+        const struct {
+            const char* side;
+            int x0, y0, dx, dy, n;
+        } edges[] = {{"top", 0, 0, 1, 0, img.w},
+                     {"bottom", 0, img.h - 1, 1, 0, img.w},
+                     {"left", 0, 0, 0, 1, img.h},
+                     {"right", img.w - 1, 0, 0, 1, img.h}};
+        for (const auto& e : edges) {
+            int shown = 0;
+            for (int i = 0; i < e.n; ++i) shown += img.alpha(e.x0 + i * e.dx, e.y0 + i * e.dy) > 0;
+            EXPECT_EQ(shown, 0) << name << " is cut at its " << e.side << " edge";
+        }
+    }
+}
+
 // The layers stacked at (384, 530) must be drawn on one canvas to line up.
 std::vector<std::string> catCanvasLayers() {
     std::vector<std::string> names = {"white_eye.png",   "tail.png",      "L1_body.png",  "left_paw.png",
