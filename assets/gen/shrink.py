@@ -47,10 +47,12 @@ def look_kept(render, candidate):
 
 def shrink(render, out, pngquant, optipng):
     """Writes the smaller of the render and its palette version that keeps the look to out."""
-    palette = out + '.palette'
+    # made beside the render, so an interrupted build leaves nothing stray among the game's files
+    palette = render + '.palette'
     done = subprocess.run([pngquant, *PNGQUANT, '--output', palette, render], stderr=subprocess.DEVNULL)
-    if done.returncode == 0 and look_kept(render, palette) and os.path.getsize(palette) < os.path.getsize(render):
-        os.replace(palette, out)
+    smaller = done.returncode == 0 and os.path.getsize(palette) < os.path.getsize(render)
+    if smaller and look_kept(render, palette):
+        shutil.move(palette, out)
     else:
         if os.path.exists(palette):
             os.remove(palette)

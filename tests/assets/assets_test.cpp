@@ -1,21 +1,19 @@
 // Checks on the generated art, particle definitions and sounds: that every file the game names is
-// there and readable, and that picture sizes and placements keep the game playable, since bounding
-// boxes are the hit areas of the touch code.
+// there and readable, that picture sizes and placements keep the game playable (bounding boxes are the
+// hit areas of the touch code), that every drawing ends inside its picture, that the pack's smaller
+// pictures look like the pictures as drawn, and that the sound effects play at one loudness.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <zlib.h>
 
-#include "platform/core/resources.h"
-#include "platform/core/texture.h"
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +22,9 @@
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/core/texture.h"
 
 namespace fs = std::filesystem;
 
@@ -205,7 +206,9 @@ struct LookDifference {
 };
 
 LookDifference lookDifference(const Image& a, const Image& b) {
-    auto premultiplied = [](const std::uint8_t* p, int c) { return c == 3 ? p[3] : (p[c] * p[3] + 127) / 255; };
+    auto premultiplied = [](const std::uint8_t* p, int c) {
+        return c == 3 ? p[3] : (p[c] * p[3] + 127) / 255;
+    };
     double sum = 0;
     std::size_t shown = 0, off = 0;
     for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
