@@ -48,6 +48,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "state/game_state.h"
 #include "tools/runner/recorder.h"
 
 namespace engine {
@@ -74,9 +75,8 @@ struct GameHooks {
     std::function<void()> destroyApp;           // drops the application object (teardown)
     std::function<int*()> music;                // the sound switch
     // Finds the game's layer among a scene's children: its scene name ("title", "salon"), the layer
-    // and its members as JSON (MemberDump in state_dump.h). False when the scene holds none.
-    std::function<bool(engine::Node* scene, std::string* name, engine::Node** layer, nlohmann::json* members)>
-        inspect;
+    // and its members as JSON (MemberDump in state/state_json.h). False when the scene holds none.
+    game_state::Inspect inspect;
 };
 GameHooks gameHooks();
 

@@ -16,11 +16,12 @@
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "platform/core/view.h"
 #include "platform/render/screenshot.h"
+#include "state/game_state.h"
 #include "tools/runner/script_parser.h"
 #include "tools/runner/script_runner.h"
-#include "tools/runner/state_dump.h"
 
 #ifndef SALON_ASSET_DIR
 #define SALON_ASSET_DIR "assets"
@@ -240,59 +241,9 @@ struct Session::Impl {
         return "";
     }
 
-    // The scene the dump describes, the layer in it, and its name.
-    struct Shown {
-        engine::Scene* running = nullptr;
-        engine::Node* layerScene = nullptr;
-        engine::Node* layer = nullptr;
-        json scene = nullptr;
-        json members = json::object();
-    };
-    Shown shown() const {
-        Shown s;
-        engine::Director& director = engine::Director::instance();
-        // Before the first launch the engine may still hold what an earlier user left; nothing runs yet.
-        s.running = launched ? director.runningScene() : nullptr;
-        if (!s.running) return s;
-        s.layerScene = s.running;
-        bool transition = director.isInTransition();
-        if (auto* fade = dynamic_cast<engine::TransitionFade*>(s.running)) {
-            transition = true;
-            if (fade->inScene()) s.layerScene = fade->inScene();
-        }
-        std::string name;
-        if (hooks.inspect && hooks.inspect(s.layerScene, &name, &s.layer, &s.members)) {
-            s.scene = name;
-        } else {
-            s.scene = "other";
-        }
-        if (transition) s.scene = "transition";
-        return s;
-    }
-
     json state() const {
-        engine::Director& director = engine::Director::instance();
-        Shown s = shown();
-        json j;
-        j["time"] = seconds(double(frames) / 60.0);
-        j["frame"] = frames;
-        j["game_time"] = seconds(launched ? director.time() : 0.0);
-        j["scene"] = s.scene;
-        if (auto* view = launched ? director.view() : nullptr) {
-            engine::Size size = view->visibleSize();
-            j["visible_size"] = {number(size.width), number(size.height)};
-        } else {
-            j["visible_size"] = nullptr;
-        }
         int* music = hooks.music ? hooks.music() : nullptr;
-        j["MUSIC"] = music ? json(*music) : json(nullptr);
-        j["listeners_paused"] = s.layer ? director.events().isPausedFor(s.layer) : false;
-        j["node_count"] = s.running ? s.running->countNodes() : 0;
-        j["members"] = std::move(s.members);
-        j["audio"] = audioJson();
-        j["host"] = hostJson();
-        j["log"] = logJson();
-        return j;
+        return game_state::state({frames, launched, music, hooks.inspect});
     }
 
     std::optional<json> lookup(const std::string& name, const json* state = nullptr) const {
@@ -301,14 +252,14 @@ struct Session::Impl {
             long long n = 0;
             if (startsWith(rest, "effect.")) {
                 std::string file = rest.substr(7);
-                for (const auto& c : engine::AudioEngine::instance().calls())
+                for (const auto& c : engine::sessionRecord().audioCalls())
                     n += c.op == "play_effect" && c.file == file;
             } else if (startsWith(rest, "host.")) {
                 std::string method = rest.substr(5);
-                for (const auto& r : engine::HostBridge::instance().requests()) n += r.method == method;
+                for (const auto& r : engine::sessionRecord().hostRequests()) n += r.method == method;
             } else if (startsWith(rest, "log.")) {
                 std::string text = rest.substr(4);
-                for (const auto& l : engine::log::lines()) n += startsWith(l.text, text);
+                for (const auto& l : engine::sessionRecord().logLines()) n += startsWith(l.text, text);
             } else {
                 return std::nullopt;
             }
@@ -337,6 +288,7 @@ Session::Session(Options options, GameHooks hooks) : impl_(new Impl) {
         std::abort();
     }
     g_active = this;
+    engine::sessionRecord();  // the state reports the audio, host and log records
     impl_->options = std::move(options);
     impl_->hooks = std::move(hooks);
     engine::log::setEcho(impl_->options.echoLog);
