@@ -42,6 +42,11 @@ void usage(std::FILE* to) {
                  SALON_ASSET_DIR);
 }
 
+// A value as messages show it: the first 64 bytes of it at most.
+std::string shown(const std::string& value) {
+    return value.size() <= 64 ? value : value.substr(0, 64) + "...";
+}
+
 // False (after saying why) when the command line cannot be used.
 bool parseArguments(int argc, char** argv, Arguments* args, bool* help) {
     for (int i = 1; i < argc; ++i) {
@@ -51,7 +56,7 @@ bool parseArguments(int argc, char** argv, Arguments* args, bool* help) {
             return true;
         }
         if (option != "--size" && option != "--assets" && option != "--record") {
-            std::fprintf(stderr, "cat-salon: unknown option '%s'\n", option.c_str());
+            std::fprintf(stderr, "cat-salon: unknown option '%s'\n", shown(option).c_str());
             return false;
         }
         if (i + 1 >= argc) {
@@ -62,7 +67,7 @@ bool parseArguments(int argc, char** argv, Arguments* args, bool* help) {
         if (option == "--size") {
             if (!engine::parseWindowSize(value, &args->width, &args->height)) {
                 std::fprintf(stderr, "cat-salon: '%s' is not a size WxH between 64 and 8192 pixels\n",
-                             value.c_str());
+                             shown(value).c_str());
                 return false;
             }
         } else if (option == "--assets") {
@@ -84,7 +89,7 @@ bool openRecording(const Arguments& args, std::ofstream* file) {
     }
     file->open(args.record, std::ios::binary | std::ios::trunc);
     if (!*file) {
-        std::fprintf(stderr, "cat-salon: cannot write the recording to '%s'\n", args.record.c_str());
+        std::fprintf(stderr, "cat-salon: cannot write the recording to '%s'\n", shown(args.record).c_str());
         return false;
     }
     return true;

@@ -116,6 +116,9 @@ class Session {
     friend int runMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
     // The executable's line-by-line feeding: nothing outside the script changes the game between runs.
     void keepStateAcrossRuns();
+    // One line of a script file (without its newline); a blank line counts too, so line numbers are
+    // the file's.
+    Status runOneLine(const std::string& line, std::ostream& out, std::ostream& err);
     struct Impl;
     Impl* impl_;
     std::string errors_;
