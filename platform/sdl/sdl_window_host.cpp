@@ -241,6 +241,32 @@ void SdlWindowHost::updateForeground(Application& app) {
     }
 }
 
+void SdlWindowHost::onWindowEvent(Application& app, std::uint8_t event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        default:
+            break;
+    }
+    updateForeground(app);
+}
+
 void SdlWindowHost::pumpEvents(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -249,29 +275,7 @@ void SdlWindowHost::pumpEvents(Application& app) {
                 quit_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE:
-                        quit_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        minimized_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        minimized_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        focused_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        focused_ = true;
-                        break;
-                    default:
-                        break;
-                }
-                updateForeground(app);
+                onWindowEvent(app, e.window.event);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !touching_ && !background_) {

@@ -24,6 +24,7 @@
 //   window closed                             -> run() returns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,7 @@ class SdlWindowHost {
     bool open(Application& app);
     void close();
     void pumpEvents(Application& app);
+    void onWindowEvent(Application& app, std::uint8_t event);
     void feed(InputKind kind, Vec2 pixels, int keyCode);
     Vec2 mousePixels(int x, int y) const;
     void updateForeground(Application& app);
