@@ -34,7 +34,8 @@
 // application object, launch() false) is reported and the run ends with status 1.
 //
 // Commands that need a running game (frames, input, keys, background, screenshot) before the first
-// launch, and `screen` after it, are bad lines (status 2).
+// launch, and `screen` after it, are bad lines (status 2), as is a line over kMaxLineBytes. Messages
+// show long tokens cut (cut() in script_parser.h). `screenshot` writes only into a folder that exists.
 //
 // State: time (frames run since the first launch / 60, whether or not the app was in the background),
 // frame, game_time (the engine's clock, which the audio, host and log times use; it stops in the
