@@ -133,7 +133,7 @@ int play(const Arguments& args, std::ofstream* recording) {
         recording->flush();
         if (!*recording) {
             std::fprintf(stderr, "cat-salon: the recording could not be written to '%s'\n",
-                         args.record.c_str());
+                         shown(args.record).c_str());
             if (status == 0) status = 1;
         }
     }

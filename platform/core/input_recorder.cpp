@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "platform/core/director.h"
@@ -114,17 +113,6 @@ std::string InputRecorder::script(long finalFrame, bool endWithDump) const {
     std::string out;
     for (const auto& l : lines) out += l + "\n";
     return out;
-}
-
-bool InputRecorder::save(const std::string& path, long finalFrame, std::string* error) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file << script(finalFrame);
-    file.flush();
-    if (!file) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace engine

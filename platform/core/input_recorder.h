@@ -30,8 +30,6 @@ class InputRecorder {
     void record(const InputRecord& input);
     // The script so far, ending with the frames up to finalFrame and, when asked, a `dump`.
     std::string script(long finalFrame, bool endWithDump = true) const;
-    // Writes script(finalFrame) to a file; false with *error set when the file cannot be written.
-    bool save(const std::string& path, long finalFrame, std::string* error = nullptr) const;
 
     // The layer point the script writes for a view pixel (exposed for tests).
     Vec2 pointFor(Vec2 pixels) const;
