@@ -18,46 +18,68 @@ namespace {
 
 const char kUsage[] = "usage: salon-script [--assets DIR] [--seed N] [--log] [SCRIPT]\n";
 
-// Where a script's bytes come from: a file read through stdio (so a read error is told from the end)
-// or a stream (standard input as the caller hands it).
+// Where a script's lines come from: a file read through stdio (standard input too, when it is the
+// process's own), so a read error is told from the end, or any other stream.
 class ScriptSource {
   public:
-    explicit ScriptSource(std::FILE* file) : file_(file) {}
-    explicit ScriptSource(std::istream& in) : in_(&in) {}
+    enum Result { kLine, kEnd, kFailed };
 
-    int next() {
-        if (file_) return std::getc(file_);
+    explicit ScriptSource(std::FILE* file) : file_(file) {}
+    explicit ScriptSource(std::istream& in) : file_(&in == &std::cin ? stdin : nullptr), in_(&in) {}
+
+    // The next line without its newline. A line is cut one byte past the longest a script may have,
+    // so the session reports it without the rest ever being held.
+    Result next(std::string* line) {
+        line->clear();
+        bool newline = false;
+        bool any = false;
+        while (!newline && line->size() <= kMaxLineBytes) {
+            if (!readChunk(line, &newline)) break;
+            any = true;
+        }
+        if (!any && failed()) return kFailed;
+        return any ? kLine : kEnd;
+    }
+
+  private:
+    // Appends a run of bytes up to the next newline (dropped); false at the end or on an error. Byte by
+    // byte from stdio's own buffer, so a NUL byte is a byte like any other and a piped script's line is
+    // handled as soon as it arrives.
+    bool readChunk(std::string* line, bool* newline) {
+        for (std::size_t n = 0; n < 4096; ++n) {
+            const int c = file_ ? getc_unlocked(file_) : bumpStream();
+            if (c == EOF) return n > 0;
+            if (c == '\n') {
+                *newline = true;
+                return true;
+            }
+            line->push_back(char(c));
+        }
+        return true;
+    }
+    int bumpStream() {
         const auto c = in_->rdbuf()->sbumpc();
         return c == std::istream::traits_type::eof() ? EOF : int(std::istream::traits_type::to_char_type(c));
     }
-    // After next() gave EOF: whether it was an error rather than the end. Standard input goes through
-    // stdio, which keeps the error.
-    bool failed() const { return file_ ? std::ferror(file_) != 0 : (in_ == &std::cin && std::ferror(stdin)); }
+    bool failed() const { return file_ && std::ferror(file_) != 0; }
 
-  private:
     std::FILE* file_ = nullptr;
     std::istream* in_ = nullptr;
 };
 
-// Feeds the script line by line, so a script piped in interactively gets its dumps as it goes. A line
-// is cut one byte past the longest a script may have: the session reports it with its line number
-// without the rest ever being held. The whole script is capped too.
+// Feeds the script line by line, so a script piped in interactively gets its dumps as it goes. The
+// whole script is capped too.
 Status runSource(const std::function<Status(const std::string&)>& runLine, ScriptSource& source,
                  const std::string& name, std::ostream& err) {
     Status status = kOk;
     std::size_t total = 0;
     long lineNumber = 0;
     std::string line;
-    for (bool more = true; more;) {
-        line.clear();
-        int c = 0;
-        while ((c = source.next()) != EOF && c != '\n' && line.size() <= kMaxLineBytes) line += char(c);
-        more = c != EOF;
-        if (c == EOF && source.failed()) {
+    for (ScriptSource::Result r; (r = source.next(&line)) != ScriptSource::kEnd;) {
+        if (r == ScriptSource::kFailed) {
             err << "salon-script: cannot read " << cut(name) << ": " << std::strerror(errno) << "\n";
             return kBadScript;
         }
-        if (c == EOF && line.empty()) break;
         ++lineNumber;
         total += line.size() + 1;
         if (total > kMaxScriptBytes) {
