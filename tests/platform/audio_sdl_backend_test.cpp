@@ -21,6 +21,7 @@
 
 #include "platform/core/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/session_record.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace {
@@ -286,7 +287,7 @@ TEST_F(SdlAudioTest, MissingOrCorruptFilesLogOnceAndPlayNothing) {
         EXPECT_EQ(play("corrupt.wav", true), -1);
     }
     int missing = 0, corrupt = 0;
-    for (const auto& line : engine::log::lines()) {
+    for (const auto& line : engine::sessionRecord().logLines()) {
         if (line.text.find("nothing_here.mp3") != std::string::npos) ++missing;
         if (line.text.find("corrupt.wav") != std::string::npos) ++corrupt;
     }

@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "platform/particles/particle_definition.h"
 #include "platform/particles/particle_system.h"
 
@@ -49,7 +50,7 @@ class ParticleDefinitionTest : public ::testing::Test {
     // Log lines that mention the text.
     static std::vector<std::string> linesWith(const std::string& text) {
         std::vector<std::string> out;
-        for (const auto& l : log::lines()) {
+        for (const auto& l : engine::sessionRecord().logLines()) {
             if (l.text.find(text) != std::string::npos) out.push_back(l.text);
         }
         return out;
@@ -81,7 +82,8 @@ TEST_F(ParticleDefinitionTest, ReadsEveryKeyOfACompleteExportWithoutComplaint) {
     ASSERT_TRUE(def->texture);
     EXPECT_EQ(def->texture->width(), 2);
     EXPECT_EQ(def->indices.size(), 20u * 6);
-    EXPECT_TRUE(log::lines().empty()) << log::lines().front().text;
+    EXPECT_TRUE(engine::sessionRecord().logLines().empty())
+        << engine::sessionRecord().logLines().front().text;
 
     auto rated = loadParticleDefinition("rated.plist");
     EXPECT_FLOAT_EQ(rated->emissionRate, 5);  // an explicit emissionRate wins over the default
@@ -145,12 +147,14 @@ TEST_F(ParticleDefinitionTest, BrokenFilesGiveOneClearLineAndAnEmptyDefinition) 
         auto def = loadParticleDefinition(c.file);
         EXPECT_FALSE(def->valid);
         EXPECT_EQ(def->maxParticles, 0);
-        ASSERT_EQ(log::lines().size(), 1u);
-        EXPECT_NE(log::lines()[0].text.find(std::string("\"") + c.file + "\""), std::string::npos);
-        EXPECT_NE(log::lines()[0].text.find(c.said), std::string::npos) << log::lines()[0].text;
+        ASSERT_EQ(engine::sessionRecord().logLines().size(), 1u);
+        EXPECT_NE(engine::sessionRecord().logLines()[0].text.find(std::string("\"") + c.file + "\""),
+                  std::string::npos);
+        EXPECT_NE(engine::sessionRecord().logLines()[0].text.find(c.said), std::string::npos)
+            << engine::sessionRecord().logLines()[0].text;
         // The same broken file asked for again (a burst on every touch move) does not log again.
         loadParticleDefinition(c.file);
-        EXPECT_EQ(log::lines().size(), 1u);
+        EXPECT_EQ(engine::sessionRecord().logLines().size(), 1u);
     }
 }
 
@@ -378,7 +382,7 @@ TEST_F(ParticleDefinitionTest, CachedCreationReadsNoFileUntilTheTextureCacheIsPu
     EXPECT_TRUE(second->isValid());
     EXPECT_EQ(&second->definition(), &first->definition());
     EXPECT_EQ(second->texture(), first->texture());
-    EXPECT_TRUE(log::lines().empty());
+    EXPECT_TRUE(engine::sessionRecord().logLines().empty());
 
     // The purge lets go of the cached definition; a system that still runs keeps its own.
     Director::instance().textureCache().removeAllTextures();
@@ -400,7 +404,7 @@ TEST_F(ParticleDefinitionTest, TextureIsFoundBesideADefinitionInASubfolder) {
     resources::setSearchPaths({dir.string()});
     auto def = loadParticleDefinition("effects/fx.plist");
     EXPECT_TRUE(def->texture);
-    EXPECT_TRUE(log::lines().empty());
+    EXPECT_TRUE(engine::sessionRecord().logLines().empty());
     fs::remove_all(dir);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "platform/core/texture.h"
 #include "platform/particles/particle_system.h"
 
@@ -192,7 +193,7 @@ TEST_F(ParticleSystemTest, BrokenDefinitionGivesAnEmptySystemThatRemovesItself) 
         Ptr<ParticleSystem> ps = add(file, Vec2(100, 100));
         EXPECT_FALSE(ps->isValid());
         EXPECT_FALSE(ps->isActive());
-        EXPECT_EQ(log::lines().size(), 1u);
+        EXPECT_EQ(engine::sessionRecord().logLines().size(), 1u);
         run(5);
         EXPECT_EQ(ps->particleCount(), 0);
         EXPECT_EQ(ps->parent(), nullptr);

@@ -21,6 +21,7 @@
 #include "platform/core/menu.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "salon/level_screen_1.h"
 #include "title/hello_world.h"
 #include "tools/runner/script_runner.h"
@@ -727,7 +728,7 @@ class Monkey {
         engine::AudioEngine& audio = engine::AudioEngine::instance();
         const auto& looping = audio.loopingEffects();
         if (looping.empty()) return;
-        const auto& calls = audio.calls();
+        const auto& calls = engine::sessionRecord().audioCalls();
         if (calls.size() < callsScanned_) callsScanned_ = 0;
         for (; callsScanned_ < calls.size(); ++callsScanned_) {
             const engine::AudioCall& c = calls[callsScanned_];
@@ -753,7 +754,7 @@ class Monkey {
     }
 
     void collectWarnings() {
-        for (const engine::LogLine& l : engine::log::lines())
+        for (const engine::LogLine& l : engine::sessionRecord().logLines())
             if (l.tag == "engine") result_.warnings[warningKey(l.text)]++;
     }
 
