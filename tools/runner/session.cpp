@@ -17,7 +17,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/view.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 #include "tools/runner/script_parser.h"
 #include "tools/runner/script_runner.h"
 #include "tools/runner/state_dump.h"
