@@ -127,6 +127,19 @@ void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tin
     }
 }
 
+// A recorded copy or fill, blended "source over" with its colour (a copy's modulation, a fill's colour).
+SdlCanvas::Call blendingCall(SdlCanvas::Call::Kind kind, SDL_Texture* texture, Color4 c) {
+    SdlCanvas::Call call;
+    call.kind = kind;
+    call.texture = texture;
+    call.blend = SDL_BLENDMODE_BLEND;
+    call.r = c.r;
+    call.g = c.g;
+    call.b = c.b;
+    call.a = c.a;
+    return call;
+}
+
 bool isWhite(Color4 c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
@@ -372,19 +385,12 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
     SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(sdl, tint.a);
     if (calls_) {
-        Call call;
-        call.kind = Call::kCopy;
-        call.texture = sdl;
+        Call call = blendingCall(Call::kCopy, sdl, tint);
         call.x = dst.x;
         call.y = dst.y;
         call.w = dst.w;
         call.h = dst.h;
         call.flip = flip;
-        call.blend = SDL_BLENDMODE_BLEND;
-        call.r = tint.r;
-        call.g = tint.g;
-        call.b = tint.b;
-        call.a = tint.a;
         calls_->push_back(std::move(call));
     }
     const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
@@ -453,14 +459,7 @@ void SdlCanvas::fill(Color4 color) {
     SDL_RenderFillRect(renderer_, nullptr);
     ++stats_.fills;
     if (calls_) {
-        Call call;
-        call.kind = Call::kFill;
-        call.blend = SDL_BLENDMODE_BLEND;
-        call.r = color.r;
-        call.g = color.g;
-        call.b = color.b;
-        call.a = color.a;
-        calls_->push_back(std::move(call));
+        calls_->push_back(blendingCall(Call::kFill, nullptr, color));
     }
 }
 
