@@ -1,7 +1,7 @@
 // The web build has no off-screen renderer: a page's picture is taken by the browser (a test's
 // screenshot of the page). The engine's screenshot entry points stay, and say so.
 #include "platform/core/log.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 namespace engine {
 
