@@ -278,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyDeliveryTest,
                          ::testing::Values(KeyCase{"pressed", &EventDispatcher::keyPressed,
                                                    &KeyListener::onKeyPressed, &KeyListener::onKeyReleased},
                                            KeyCase{"released", &EventDispatcher::keyReleased,
-                                                   &KeyListener::onKeyReleased, &KeyListener::onKeyPressed}));
+                                                   &KeyListener::onKeyReleased, &KeyListener::onKeyPressed}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(EventsTest, RemovingOneListenerOrANodesListenersLeavesTheOthers) {
     Ptr<Node> a = child(scene.get(), 0), b = child(scene.get(), 1);
