@@ -39,7 +39,8 @@ Animate::Animate(Animation animation)
 void Animate::start(Node* target) {
     TimedAction::start(target);
     shown_ = -1;
-    if (!dynamic_cast<Sprite*>(target)) {
+    sprite_ = dynamic_cast<Sprite*>(target);
+    if (!sprite_) {
         log::warn("Animate: the target is a %s, not a sprite; nothing is shown",
                   target ? target->typeName() : "null");
         return;
@@ -53,15 +54,14 @@ void Animate::start(Node* target) {
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
-    if (!sprite || textures_.empty()) return;
+    if (!target_ || !sprite_ || textures_.empty()) return;
     const int frames = int(textures_.size());
     const int total = frames * std::max(1, animation_.loops);
     // A hair of tolerance, so a frame boundary reached by summed steps does not show one frame late.
     int k = std::min(int(std::floor(t * float(total) + 1e-4f)), total - 1);
     int index = std::max(0, k) % frames;
     if (index != shown_) {
-        sprite->setTexture(textures_[std::size_t(index)]);
+        sprite_->setTexture(textures_[std::size_t(index)]);
         shown_ = index;
     }
 }

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class Sprite;
 class Texture;
 
 // Frames of a frame animation: texture file names shown for delayPerFrame seconds each, the whole
@@ -36,6 +37,7 @@ class Animate : public Cloneable<Animate, TimedAction> {
   private:
     Animation animation_;
     std::vector<Ptr<Texture>> textures_;
+    Sprite* sprite_ = nullptr;  // the target, when it is a sprite
     int shown_ = -1;
 };
 

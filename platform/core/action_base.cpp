@@ -15,11 +15,8 @@ void TimedAction::start(Node* target) {
     if (target) begin(*target);
 }
 
-double TimedAction::advance(float dt) {
-    firstStep_ = false;
-    const double used = double(std::max(0.0f, dt));
-    elapsed_ += used;
-    return used;
+double TimedAction::unusedTime(double) const {
+    return std::max(0.0, elapsed_ - double(duration_));
 }
 
 void TimedAction::step(float dt) {

@@ -10,8 +10,9 @@
 // several nodes. Cloneable<Derived, Base> writes clone() once for every action as a copy of the
 // derived object. A copy takes the settings only: the copy constructors of Action, TimedAction and
 // InstantAction leave out the target, the tag, the clock and the done flag, and whatever else a class
-// builds while it runs is set afresh by its start(). An action that owns other actions makes its copy
-// by its own constructor, so a clone never shares running members with its original.
+// builds while it runs is set afresh by its start(). Actions that own other actions, and Animate, have
+// a copy constructor that builds the copy from the settings as create() does, so a clone never
+// shares running members or fetched textures with its original (and warns as create() warned).
 #pragma once
 
 #include "platform/core/object.h"
@@ -31,6 +32,9 @@ class Action : public Object {
     virtual void stop() { target_ = nullptr; }
     // Total duration in seconds (0 for instant actions, a very large value for RepeatForever).
     virtual float duration() const { return 0.0f; }
+    // Once done: the part of its last step, `step` seconds long, that it did not use, which a composite
+    // carries into its next member. An instant action uses none of it.
+    virtual double unusedTime(double step) const { return step; }
     Node* target() const { return target_; }
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
@@ -64,6 +68,8 @@ class TimedAction : public Action {
     // first step, not before it).
     bool isDone() const override { return !firstStep_ && elapsed_ >= duration_; }
     float duration() const override { return duration_; }
+    // The time past its end.
+    double unusedTime(double step) const override;
     float elapsed() const { return float(elapsed_); }
     // Elapsed time without float rounding; composites carry the part past the end into the next action.
     double elapsedPrecise() const { return elapsed_; }
@@ -79,7 +85,12 @@ class TimedAction : public Action {
     // Reads the values the action starts from; called by start() once the clock is reset.
     virtual void begin(Node& /*target*/) {}
     // Moves the clock by one step (a negative step counts as 0) and returns the step.
-    double advance(float dt);
+    double advance(float dt) {
+        firstStep_ = false;
+        const double used = dt > 0.0f ? double(dt) : 0.0;
+        elapsed_ += used;
+        return used;
+    }
 
     float duration_;
     // Summed in double so that n steps of 1/60 s reach n/60 s exactly enough (no extra frame).

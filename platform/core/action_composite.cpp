@@ -7,14 +7,6 @@
 namespace engine {
 namespace {
 
-// Time of this step not used by an action that just finished; an instant action uses none.
-double leftover(const Action& a, double given) {
-    if (auto* timed = dynamic_cast<const TimedAction*>(&a)) {
-        return std::max(0.0, timed->elapsedPrecise() - double(timed->duration()));
-    }
-    return given;
-}
-
 // Steps a member by `left`, the time its owner has left in this step. True when the member has
 // finished and the owner goes on, with `left` now the time the member did not use; false while the
 // member runs on, or when the step stopped the owner.
@@ -22,7 +14,7 @@ bool finishes(Action& member, const Action& owner, double& left) {
     member.step(float(left));
     if (!owner.target()) return false;  // stopped from inside (a CallFunc stopping its node's actions)
     if (!member.isDone()) return false;
-    left = leftover(member, left);
+    left = member.unusedTime(left);
     return true;
 }
 
