@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "app/game_app.h"
@@ -14,6 +15,7 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "salon/level_screen_1.h"
 
 namespace touch_test {
@@ -88,9 +90,9 @@ class SalonTest : public ::testing::Test {
     }
 
     // --- what the audio engine was asked for ---
-    std::size_t audio_mark() const { return AudioEngine::instance().calls().size(); }
+    std::size_t audio_mark() const { return engine::sessionRecord().audioCalls().size(); }
     static int count_calls(const std::string& op, const std::string& file, std::size_t since = 0) {
-        const auto& calls = AudioEngine::instance().calls();
+        const auto& calls = engine::sessionRecord().audioCalls();
         int n = 0;
         for (std::size_t i = since; i < calls.size(); ++i) {
             if (calls[i].op == op && calls[i].file.find(file) != std::string::npos) ++n;
@@ -99,7 +101,7 @@ class SalonTest : public ::testing::Test {
     }
     static bool is_looping(unsigned id) { return AudioEngine::instance().loopingEffects().count(id) != 0; }
     static bool any_loop_of(const std::string& file) {
-        const auto& calls = AudioEngine::instance().calls();
+        const auto& calls = engine::sessionRecord().audioCalls();
         for (const AudioCall& c : calls) {
             if (c.op == "play_effect" && c.loop && c.file.find(file) != std::string::npos &&
                 is_looping(c.id)) {
@@ -122,5 +124,33 @@ class SalonTest : public ::testing::Test {
 constexpr Vec2 kShampooDot{-40, 110};
 constexpr Vec2 kDryerDot{-130, 85};
 constexpr Vec2 kCombDot{-130, 80};
+
+using Flag = int Level_Screen_1::*;
+
+// The thirteen tools that finishing the comb on both sides enables, all at once.
+inline constexpr Flag kUnlockedByTheComb[] = {
+    &Level_Screen_1::scissor_enabled,      &Level_Screen_1::grow_spray_enabled,
+    &Level_Screen_1::ju_comb_enabled,      &Level_Screen_1::curly_enabled,
+    &Level_Screen_1::straightener_enabled, &Level_Screen_1::hair_dye_enabled,
+    &Level_Screen_1::ear_color_enabled,    &Level_Screen_1::nail_cutter_enabled,
+    &Level_Screen_1::hair_band_enabled,    &Level_Screen_1::belt_enabled,
+    &Level_Screen_1::locket_enabled,       &Level_Screen_1::eye_enabled,
+    &Level_Screen_1::food_enabled,
+};
+
+// What the cleaning leaves for the later tools, set directly instead of played: the shampoo marked done
+// (so the tray of phase 1 cannot hand it out again), the comb shut, all_tools_unlocked and the given
+// tools enabled. The hair itself is left as it is.
+inline void finish_cleaning(Level_Screen_1& s, std::span<const Flag> enabled = kUnlockedByTheComb) {
+    s.shampoo_done = 1;
+    s.comb_enabled = 0;
+    for (Flag f : enabled) s.*f = 1;
+    s.all_tools_unlocked = 1;
+}
+
+// The same with only `tool` enabled, for a test of that one tool.
+inline void finish_cleaning_for(Level_Screen_1& s, Flag tool) {
+    finish_cleaning(s, std::span(&tool, 1));
+}
 
 }  // namespace touch_test
