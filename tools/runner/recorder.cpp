@@ -1,19 +1,19 @@
 #include "tools/runner/recorder.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <vector>
 
 #include "platform/core/director.h"
+#include "platform/core/number_text.h"
 #include "platform/core/view.h"
 
 namespace salon_script {
 
 std::string floatText(float v) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc()) return "0";
+    char* end = engine::writeShortest(buf, buf + sizeof buf, v);
+    if (!end) return "0";
     return std::string(buf, end);
 }
 
