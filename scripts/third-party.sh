@@ -41,9 +41,10 @@ wasm)
 fuzz)
     cc="${CC:-clang}" cxx="${CXX:-clang++}" ar=ar ranlib=ranlib wrap=() cmake_wrap=() tiff_extra=()
     command -v "$cc" >/dev/null || { echo "third-party: $cc is not installed" >&2; exit 3; }
-    # As the fuzz targets' own code, less the integer checks: the codecs' hashes wrap on purpose.
+    # As the fuzz targets' own code, less the unsigned wrap and narrowing checks: the codecs' hashes and
+    # byte packing do both on purpose.
     cflags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined,float-divide-by-zero"
-    cflags+=" -fno-sanitize-recover=undefined,float-divide-by-zero"
+    cflags+=" -fno-sanitize-recover=all"
     ;;
 *)
     usage >&2
