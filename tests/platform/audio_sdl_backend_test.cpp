@@ -311,7 +311,7 @@ TEST_F(SdlAudioTest, AFileOverTheSizeCapIsRefusedWithOneLineAndTheRestPlaysOn) {
         EXPECT_FALSE(Mix_PlayingMusic());
     }
     std::vector<std::string> lines;
-    for (const auto& line : engine::log::lines()) {
+    for (const auto& line : engine::sessionRecord().logLines()) {
         if (line.text.find("huge.wav") != std::string::npos) lines.push_back(line.text);
     }
     ASSERT_EQ(lines.size(), 1u);

@@ -240,7 +240,7 @@ TEST_F(ParticleDefinitionTest, OutOfRangeWholeNumbersAreClampedOrReplacedInOneLi
     const std::string text = definitionWith("emitterType", "0.6");
     EXPECT_EQ(parseParticleDefinition("extreme.plist", text.data(), text.size())->mode,
               ParticleDefinition::Mode::kRadius);
-    EXPECT_TRUE(log::lines().empty());
+    EXPECT_TRUE(sessionRecord().logLines().empty());
 }
 
 // The 2 x 2 picture of the fixtures, top row first: red, green / blue, half-transparent white.
