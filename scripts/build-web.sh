@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web version of the game as a static site in build-web/site (index.html, cat-salon.js,
-# cat-salon.wasm, cat-salon.data): the assets come from the desktop build's generator, the game from
-# Emscripten (Debian's emscripten package).
+# cat-salon.wasm, cat-salon.data): the assets come from the desktop build's generator, zlib, libspng,
+# libtiff and pugixml from Debian's sources (scripts/third-party.sh, built once into
+# build-web/third-party), the game from Emscripten (Debian's emscripten package).
 #
 #   scripts/build-web.sh                 # -> build-web/site
 #   python3 -m http.server -d build-web/site 8000 --bind 127.0.0.1    # then open http://127.0.0.1:8000
@@ -27,8 +28,11 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$root" -B "$out/assets-build" "${generator[@]}" -DSALON_BUILD_TESTS=OFF -DSALON_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out/assets-build" --target game_assets -j "$jobs"
 
+"$root/scripts/third-party.sh" wasm "$out/third-party"
+
 emcmake cmake -S "$root/web" -B "$out/wasm" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DSALON_WEB_ASSETS="$out/assets-build/assets" -DSALON_SITE_DIR="$out/site" >/dev/null
+    -DSALON_WEB_ASSETS="$out/assets-build/assets" -DSALON_SITE_DIR="$out/site" \
+    -DSALON_THIRD_PARTY_PREFIX="$out/third-party/wasm" >/dev/null
 cmake --build "$out/wasm" -j "$jobs"
 
 echo "build-web: site in $out/site"

@@ -1,12 +1,12 @@
 #include "state/state_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/core/audio.h"
 #include "platform/core/host.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/menu.h"
 #include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
@@ -19,8 +19,8 @@ using nlohmann::json;
 json number(float v) {
     if (!std::isfinite(v)) return nullptr;
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc()) return double(v);
+    char* end = engine::writeShortest(buf, buf + sizeof buf, v);
+    if (!end) return double(v);
     *end = '\0';
     double d = std::strtod(buf, nullptr);
     // Whole values stay integers in the text ("opacity": 255, "x": 384).

@@ -1,18 +1,18 @@
 #include "platform/core/input_recorder.h"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "platform/core/director.h"
+#include "platform/core/number_text.h"
 #include "platform/core/view.h"
 
 namespace engine {
 
 std::string shortestFloatText(float v) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc()) return "0";
+    char* end = engine::writeShortest(buf, buf + sizeof buf, v);
+    if (!end) return "0";
     return std::string(buf, end);
 }
 

@@ -67,8 +67,7 @@ class TextureCache {
     // count (the default) takes one fewer than the CPUs the process may use, at most 8 (none in a browser
     // build without threads).
     void setLoaderThreads(int threads) { loaderThreads_ = threads; }
-    // Whether files are trimmed as they load (on by default but in the browser build, whose canvas does
-    // not yet draw a kept part at its place).
+    // Whether files are trimmed as they load (on by default).
     void setTrimming(bool on) { trim_ = on; }
     bool trimming() const { return trim_; }
 
@@ -83,12 +82,7 @@ class TextureCache {
     std::unique_ptr<detail::TextureLoader> loader_;
     std::vector<Ptr<Texture>> batch_;
     int loaderThreads_ = -1;
-#ifdef __EMSCRIPTEN__
-    // The browser's canvas uploads whole pictures only; it loads them whole until it can place a part.
-    bool trim_ = false;
-#else
     bool trim_ = true;
-#endif
 };
 
 }  // namespace engine

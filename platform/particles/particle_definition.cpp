@@ -486,7 +486,8 @@ bool decodeBase64(const std::string& text, std::vector<std::uint8_t>* out, std::
     std::uint32_t acc = 0;
     int bits = 0;
     bool padding = false;
-    for (unsigned char c : text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
         if (c == '=') {
             padding = true;

@@ -11,9 +11,4 @@ bool saveScreenshot(const std::string& pngPath) {
     return false;
 }
 
-bool writePng(const std::string& path, int, int, const std::vector<std::uint8_t>&) {
-    log::warn("\"%s\" not written: the web build writes no PNG files", path.c_str());
-    return false;
-}
-
 }  // namespace engine

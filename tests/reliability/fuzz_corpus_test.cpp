@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/loader_targets.h"
+#include "tests/fuzz/script_target.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ const Corpus kCorpora[] = {
     {"particle_plist", loader_fuzz::particlePlist},
     {"embedded_image", loader_fuzz::embeddedImage},
     {"png", loader_fuzz::png},
+    {"script", script_fuzz::scriptParser},
 };
 
 std::vector<std::uint8_t> readBytes(const fs::path& p) {
@@ -89,6 +92,38 @@ TEST(FuzzSeeds, TheEmbeddedImageWrapperGivesATexturedDefinition) {
         }
     }
     loader_fuzz::forget();
+}
+
+std::string readText(const fs::path& p) {
+    const std::vector<std::uint8_t> bytes = readBytes(p);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The names between <key> and </key> in a text, each once.
+std::set<std::string> keysIn(const std::string& text) {
+    std::set<std::string> keys;
+    const std::string open = "<key>", close = "</key>";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const std::size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        keys.insert(text.substr(at + open.size(), end - at - open.size()));
+    }
+    return keys;
+}
+
+// The particle fuzzer's dictionary names every key the game's own definitions use, so it cannot fall
+// behind the definitions it is meant to reach.
+TEST(FuzzSeeds, TheDefinitionDictionaryHasEveryKeyOfTheGamesDefinitions) {
+    const std::set<std::string> dictionary =
+        keysIn(readText(fs::path(SALON_SOURCE_DIR) / "tests/fuzz/particle_plist.dict"));
+    int definitions = 0;
+    for (const auto& entry : fs::directory_iterator(SALON_ASSET_DIR)) {
+        if (entry.path().extension() != ".plist") continue;
+        ++definitions;
+        for (const std::string& key : keysIn(readText(entry.path())))
+            EXPECT_TRUE(dictionary.count(key)) << key << " of " << entry.path().filename();
+    }
+    EXPECT_GT(definitions, 0);
 }
 
 // A 69-byte PNG whose header claims 16384 x 16384 pixels.

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
+
+#include "platform/core/number_text.h"
 
 namespace salon_script {
 
@@ -52,10 +55,9 @@ std::optional<double> parseNumber(const std::string& text) {
     if (text.empty()) return std::nullopt;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (*first == '+') ++first;  // from_chars refuses a leading plus; scripts may write one
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return std::nullopt;
+    if (*first == '+') ++first;  // readDecimal refuses a leading plus; scripts may write one
+    const std::optional<double> v = engine::readDecimal(std::string_view(first, std::size_t(last - first)));
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 
@@ -64,9 +66,8 @@ std::optional<float> parseFloat(const std::string& text) {
     const char* first = text.data();
     const char* last = first + text.size();
     if (*first == '+') ++first;
-    float v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return std::nullopt;
+    const std::optional<float> v = engine::readDecimalFloat(std::string_view(first, std::size_t(last - first)));
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 
