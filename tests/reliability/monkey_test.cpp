@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -40,12 +41,15 @@ TEST_P(Monkey, KeepsEveryInvariant) {
     auto start = std::chrono::steady_clock::now();
     monkey::Result r = monkey::run(config);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("monkey seed %llu: %s\n", static_cast<unsigned long long>(config.seed),
-                describe(r, seconds).c_str());
+    std::printf("monkey seed %llu: %s\n%s", static_cast<unsigned long long>(config.seed),
+                describe(r, seconds).c_str(), monkey::reachTable(r).c_str());
     ASSERT_FALSE(r.failed) << r.failure << "\nreplay: " << monkey::replayCommand(r.scriptPath)
                            << "\nlast lines of the script:\n"
                            << r.scriptTail;
     EXPECT_GE(r.events, config.events);
+    // The floors are judged on request until the monkey's input meets all of them at the suite's size.
+    if (std::getenv("SALON_MONKEY_JUDGE_REACH"))
+        for (const std::string& shortfall : monkey::reachShortfalls(r)) ADD_FAILURE() << "too rarely reached: " << shortfall;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(0, kSeeds));
