@@ -14,6 +14,8 @@
 
 #include "monkey_fixture.h"
 #include "platform/core/audio.h"
+#include "platform/core/director.h"
+#include "platform/core/scene.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
@@ -139,6 +141,31 @@ TEST(MonkeyReplay, AStuckLoopIsReportedWithItsScript) {
     EXPECT_NE(script.find("\nscreen "), std::string::npos);
     EXPECT_NE(script.find("\nlaunch\n"), std::string::npos);
     EXPECT_NE(script.find("# fault: looping"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// A node added to the salon now and then (a leak of a few nodes a second): the monkey must notice
+// within tens of leaks, not thousands.
+TEST(MonkeyReplay, ALeakOfNodesIsReportedWithinTensOfNodes) {
+    auto dir = scratchDir("leak");
+    monkey::Config config;
+    config.seed = 4;
+    config.events = 6000;
+    config.outDir = dir.string();
+    long leaked = 0;
+    config.afterEvent = [&leaked](long event) {
+        engine::Scene* scene = engine::Director::instance().runningScene();
+        if (event < 1000 || event % 20 != 0 || !scene) return;
+        for (const auto& child : scene->children()) {
+            child->addChild(engine::Node::create());
+            ++leaked;
+            return;
+        }
+    };
+    monkey::Result r = monkey::run(config);
+    ASSERT_TRUE(r.failed);
+    EXPECT_NE(r.failure.find(" nodes"), std::string::npos) << r.failure;
+    EXPECT_LE(leaked, 60) << r.failure;
     std::filesystem::remove_all(dir);
 }
 
