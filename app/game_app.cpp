@@ -1,14 +1,12 @@
 #include "app/game_app.h"
 
+#include "app/scene_router.h"
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
 #include "platform/core/log.h"
 #include "platform/core/view.h"
-#include "title/hello_world.h"
 
 using namespace engine;
-
-int MUSIC = 1;
 
 std::unique_ptr<GameApp> g_game_app;
 
@@ -47,7 +45,7 @@ bool GameApp::launch() {
 
     if (MUSIC == 1) AudioEngine::instance().playBackgroundMusic("BG.mp3", true);
 
-    Ptr<Scene> title = HelloWorld::createScene();
+    Ptr<Scene> title = scene_router::title_scene();
     if (director.runningScene())
         director.replaceScene(title);
     else

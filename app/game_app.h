@@ -1,4 +1,4 @@
-// The application object and the sound switch.
+// The application object.
 //
 // GameApp is what the host drives: launch sets up the view (768 x 1024 design space, fixed height),
 // starts the background music when the sound is on and shows the title scene; background and foreground
@@ -7,10 +7,8 @@
 
 #include <memory>
 
+#include "app/sound_switch.h"  // the lifecycle follows MUSIC, and the hosts that launch set it
 #include "platform/core/application.h"
-
-// The sound switch: 1 on, 0 off. Starts at 1 in every process; only the salon's sound item writes it.
-extern int MUSIC;
 
 class GameApp : public engine::Application {
 public:

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <span>
 
-#include "app/game_app.h"
+#include "app/sound_switch.h"
 #include "platform/core/actions.h"
 #include "platform/core/audio.h"
 #include "salon/level_screen_1.h"

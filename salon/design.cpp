@@ -1,5 +1,5 @@
 // Design-coordinate helpers shared by every part of the salon.
-#include "app/game_app.h"
+#include "app/sound_switch.h"
 #include "platform/core/actions.h"
 #include "platform/core/audio.h"
 #include "salon/level_screen_1.h"

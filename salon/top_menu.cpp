@@ -1,11 +1,11 @@
 // The top menu's drop-down (home, sound, restart under the settings button) and the back key.
-#include "app/game_app.h"
+#include "app/scene_router.h"
+#include "app/sound_switch.h"
 #include "platform/core/actions.h"
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
 #include "platform/core/log.h"
 #include "salon/level_screen_1.h"
-#include "title/hello_world.h"
 
 using namespace engine;
 
@@ -59,7 +59,7 @@ void Level_Screen_1::settings_Action(MenuItem*) {
 
 void Level_Screen_1::HomeMethod(MenuItem*) {
     play_effect("Tap_Sound.mp3");
-    fade_to(HelloWorld::createScene());
+    fade_to(scene_router::title_scene());
 }
 
 void Level_Screen_1::IsSound(MenuItem*) {
@@ -83,12 +83,10 @@ void Level_Screen_1::restartgame(MenuItem*) {
     play_effect("Tap_Sound.mp3");
     // The new salon must run even if the scene runner was left paused.
     Director::instance().resume();
-    Ptr<Scene> scene = Scene::create();
-    if (Ptr<Level_Screen_1> salon = Level_Screen_1::create()) scene->addChild(salon);
-    fade_to(scene);
+    fade_to(scene_router::salon_scene());
 }
 
 void Level_Screen_1::onKeyReleased(int keyCode) {
     if (keyCode != kKeyBack) return;
-    fade_to(HelloWorld::createScene());
+    fade_to(scene_router::title_scene());
 }

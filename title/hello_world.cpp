@@ -1,13 +1,15 @@
 // The title scene: construction, its animations and timer, and its touch and key handlers.
 #include "title/hello_world.h"
 
+#include <algorithm>
+
 #include "app/ad_call_jni.h"
-#include "app/game_app.h"
+#include "app/scene_router.h"
+#include "app/sound_switch.h"
 #include "platform/core/actions.h"
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
 #include "platform/core/log.h"
-#include "salon/level_screen_1.h"
 
 using namespace engine;
 
@@ -49,6 +51,19 @@ Ptr<Sprite> HelloWorld::addSprite(const char* file, double x, double y, int z) {
 
 void HelloWorld::playClick() const {
     if (MUSIC == 1) AudioEngine::instance().playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+
+// The layer spot x 530 lies beyond the visible width of tall phone screens (461 points at 20:9), where
+// the player could never reach the button. There, and only there, its box stands in from the right edge
+// by the margin the more-games box keeps from the left edge. The tap test follows, being the same box.
+void HelloWorld::keepRateButtonOnScreen() {
+    const float left = Director::instance().visibleOrigin().x;
+    const float right = left + visible_size.width;
+    const Rect box = rate_btn->boundingBox();
+    if (box.maxX() <= right) return;
+    const float margin = std::max(more_btn->boundingBox().minX() - left, 0.0f);
+    const Vec2 at = rate_btn->position();
+    rate_btn->setPosition(at.x - (box.maxX() - (right - margin)), at.y);
 }
 
 bool HelloWorld::init() {
@@ -109,7 +124,8 @@ bool HelloWorld::init() {
         ScaleTo::create(1.0f, scale_x, 0.8f * scale_y),
     })));
 
-    // The two small buttons keep their layer spots on every screen shape; only their size follows it.
+    // The two small buttons keep their layer spots on screen shapes where they fit; only their size
+    // follows the shape.
     more_btn = Sprite::create("more.png");
     more_btn->setPosition(50, 70);
     more_btn->setScale(scale_x, 0.8f * scale_y);
@@ -118,6 +134,7 @@ bool HelloWorld::init() {
     rate_btn = Sprite::create("star.png");
     rate_btn->setPosition(530, 70);
     rate_btn->setScale(scale_x, 0.8f * scale_y);
+    keepRateButtonOnScreen();
     addChild(rate_btn, 10);
 
     Ptr<TouchListener> touches = TouchListener::create();
@@ -146,7 +163,7 @@ bool HelloWorld::onTouchBegan(Touch& touch) {
             ScaleTo::create(0.2f, scale),
         }));
         playClick();
-        Director::instance().replaceScene(TransitionFade::create(0.5f, Level_Screen_1::createScene()));
+        Director::instance().replaceScene(TransitionFade::create(0.5f, scene_router::salon_scene()));
     }
     if (more_btn->boundingBox().containsPoint(touch_location)) {
         playClick();

@@ -59,4 +59,6 @@ class HelloWorld : public engine::Layer {
     engine::Ptr<engine::Sprite> addSprite(const char* file, double x, double y, int z);
     // The buttons' click, heard only with the sound on.
     void playClick() const;
+    // Moves the rate button in from the right edge where its layer spot would put it (partly) off screen.
+    void keepRateButtonOnScreen();
 };

@@ -15,6 +15,7 @@
 
 #include "platform/core/audio.h"
 #include "platform/core/log.h"
+#include "salon/salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 #ifdef SALON_HAVE_SDL_AUDIO
 #include "platform/sdl/sdl_audio.h"
@@ -26,26 +27,11 @@ namespace fs = std::filesystem;
 
 // Title, salon, the cleaning chain (shampoo both sides, shower, dryer, comb), every tray page and back,
 // the sound switch off and on through the top menu, home, and a second salon.
-constexpr const char* kSession = R"(
-wait 2.5
-tap 393 160
-wait 1
-down 130 100
-move 275 450 130
-move 575 450 130
-up 575 450
-wait 0.5
-tap 400 933
-wait 3.5
-down 270 75
-move 365 475 130
-move 665 475 130
-up 665 475
-down 440 55
-move 365 480 130
-move 665 480 130
-up 665 480
-wait 1
+const std::string kSession = "\nwait 2.5\ntap 393 160\nwait 1\n" +
+                             salon_scripts::rub_both_sides(salon_scripts::kShampoo, 130) + "wait 0.5\n" +
+                             salon_scripts::kShowerTap + "wait 3.5\n" +
+                             salon_scripts::rub_both_sides(salon_scripts::kDryer, 130) +
+                             salon_scripts::rub_both_sides(salon_scripts::kComb, 130) + R"(wait 1
 tap 729 84
 wait 1.2
 tap 729 84

@@ -4,33 +4,16 @@
 
 #include <string>
 
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
 
 using salon_script::Session;
-
-// Into a fresh salon through the title's play button (it has slid in after 2 s).
-constexpr const char* kEnterSalon = R"(
-screen 768 1024
-launch
-wait 2.5
-tap 393 160
-wait 1
-expect scene == salon
-)";
-
-// Finger points that put each tool's contact dot on the centre of a side's hit zone (left (235, 560),
-// right (535, 560)), and the desk sprites' places on the tray.
-struct ToolSpots {
-    const char* name;
-    const char* desk;
-    const char* left;
-    const char* right;
-};
-constexpr ToolSpots kShampoo{"shampoo", "130 100", "275 450", "575 450"};
-constexpr ToolSpots kDryer{"dryer", "270 75", "365 475", "665 475"};
-constexpr ToolSpots kComb{"comb", "440 55", "365 480", "665 480"};
+using salon_scripts::kComb;
+using salon_scripts::kDryer;
+using salon_scripts::kEnterSalon;
+using salon_scripts::kShampoo;
 
 struct Checkpoint {
     int moves;   // moves over the side so far

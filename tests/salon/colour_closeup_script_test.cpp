@@ -8,38 +8,16 @@
 #include "platform/core/director.h"
 #include "platform/core/scene.h"
 #include "salon/level_screen_1.h"
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
 
 using salon_script::Session;
-
-constexpr const char* kEnterSalon = R"(
-screen 768 1024
-launch
-wait 2.5
-tap 393 160
-wait 1
-expect scene == salon
-)";
+using salon_scripts::kEnterSalon;
 
 // Shampoo, shower, dryer and comb on both sides; the comb's last stroke unlocks every later tool.
-constexpr const char* kCleaning = R"(
-down 130 100
-move 275 450 130
-move 575 450 130
-up 575 450
-tap 400 933
-wait 3.2
-down 270 75
-move 365 475 130
-move 665 475 130
-up 665 475
-down 440 55
-move 365 480 130
-move 665 480 130
-up 665 480
-expect all_tools_unlocked == 1
+const std::string kCleaning = "\n" + salon_scripts::cleaning_chain(130) + R"(expect all_tools_unlocked == 1
 expect hair_dye_enabled == 1
 expect nail_cutter_enabled == 1
 expect ju_comb_enabled == 1

@@ -14,7 +14,6 @@ namespace {
 
 using L = Level_Screen_1;
 using Member = SpriteRef Level_Screen_1::*;
-using Flag = int Level_Screen_1::*;
 
 constexpr Vec2 kBrushDot{-100, 100};
 
@@ -38,15 +37,7 @@ class ColourTest : public SalonTest {
     // What finishing the comb on both sides leaves behind: every later tool enabled, all_tools_unlocked,
     // both sides at the long straight stage with left_big_hair / right_big_hair opaque.
     void unlock_as_combing_does() {
-        s->shampoo_done = 1;
-        s->comb_enabled = 0;
-        s->all_tools_unlocked = 1;
-        for (Flag f : {&L::scissor_enabled, &L::grow_spray_enabled, &L::ju_comb_enabled, &L::curly_enabled,
-                       &L::straightener_enabled, &L::hair_dye_enabled, &L::ear_color_enabled,
-                       &L::nail_cutter_enabled, &L::hair_band_enabled, &L::belt_enabled, &L::locket_enabled,
-                       &L::eye_enabled, &L::food_enabled}) {
-            s->*f = 1;
-        }
+        touch_test::finish_cleaning(*s);
         s->left_long = s->right_long = 1;
         s->left_big_hair->setOpacity(255);
         s->right_big_hair->setOpacity(255);

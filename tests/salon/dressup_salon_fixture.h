@@ -34,17 +34,7 @@ class DressUpTest : public SalonTest {
         unlock_after_combing();
     }
 
-    void unlock_after_combing() {
-        s->shampoo_done = 1;
-        s->comb_enabled = 0;
-        for (Flag f : {&L::scissor_enabled, &L::grow_spray_enabled, &L::ju_comb_enabled, &L::curly_enabled,
-                       &L::straightener_enabled, &L::hair_dye_enabled, &L::ear_color_enabled,
-                       &L::nail_cutter_enabled, &L::hair_band_enabled, &L::belt_enabled, &L::locket_enabled,
-                       &L::eye_enabled, &L::food_enabled}) {
-            s->*f = 1;
-        }
-        s->all_tools_unlocked = 1;
-    }
+    void unlock_after_combing() { touch_test::finish_cleaning(*s); }
 
     // Steps the tray with its next button until `phase` is on it; each step waits out the slide.
     void step_tray_to(int phase) {

@@ -5,22 +5,16 @@
 
 #include <string>
 
+#include "interaction_salon_fixture.h"
 #include "platform/core/director.h"
 #include "salon/level_screen_1.h"
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
 
 using salon_script::Session;
-
-constexpr const char* kEnterSalon = R"(
-screen 768 1024
-launch
-wait 2.5
-tap 393 160
-wait 1
-expect scene == salon
-)";
+using salon_scripts::kEnterSalon;
 
 Level_Screen_1* running_salon() {
     engine::Scene* scene = engine::Director::instance().runningScene();
@@ -29,22 +23,6 @@ Level_Screen_1* running_salon() {
         if (auto* layer = dynamic_cast<Level_Screen_1*>(child.get())) return layer;
     }
     return nullptr;
-}
-
-// What finishing the combing unlocks (set here instead of playing the cleaning).
-void unlock_after_combing(Level_Screen_1& s) {
-    s.shampoo_done = 1;
-    s.comb_enabled = 0;
-    for (int Level_Screen_1::*f :
-         {&Level_Screen_1::scissor_enabled, &Level_Screen_1::grow_spray_enabled,
-          &Level_Screen_1::ju_comb_enabled, &Level_Screen_1::curly_enabled,
-          &Level_Screen_1::straightener_enabled, &Level_Screen_1::hair_dye_enabled,
-          &Level_Screen_1::ear_color_enabled, &Level_Screen_1::nail_cutter_enabled,
-          &Level_Screen_1::hair_band_enabled, &Level_Screen_1::belt_enabled, &Level_Screen_1::locket_enabled,
-          &Level_Screen_1::eye_enabled, &Level_Screen_1::food_enabled}) {
-        s.*f = 1;
-    }
-    s.all_tools_unlocked = 1;
 }
 
 std::string point(Session& session, const std::string& member) {
@@ -61,7 +39,7 @@ TEST(DressUpScript, HairBandsThenAMeal) {
     ASSERT_EQ(session.run(kEnterSalon), salon_script::kOk) << session.lastErrors();
     Level_Screen_1* salon = running_salon();
     ASSERT_NE(salon, nullptr);
-    unlock_after_combing(*salon);
+    touch_test::finish_cleaning(*salon);  // what finishing the combing unlocks, instead of playing it
 
     // Three steps of the tray to the hair bands and belts.
     ASSERT_EQ(session.run("tap 729 84\nwait 1.1\ntap 729 84\nwait 1.1\ntap 729 84\nwait 1.1\n"

@@ -94,13 +94,8 @@ class HairSalonTest : public touch_test::SalonTest {
         s->comb_left_done = 1;
         s->comb_right_done = 1;
         s->comb_enabled = 0;
-        for (int L::*flag :
-             {&L::scissor_enabled, &L::grow_spray_enabled, &L::ju_comb_enabled, &L::curly_enabled,
-              &L::straightener_enabled, &L::hair_dye_enabled, &L::ear_color_enabled, &L::nail_cutter_enabled,
-              &L::hair_band_enabled, &L::belt_enabled, &L::locket_enabled, &L::eye_enabled, &L::food_enabled,
-              &L::all_tools_unlocked}) {
-            s->*flag = 1;
-        }
+        for (touch_test::Flag flag : touch_test::kUnlockedByTheComb) s->*flag = 1;
+        s->all_tools_unlocked = 1;
         for (const SideHair* side : {&salon_hair::kLeftHair, &salon_hair::kRightHair}) {
             set_state(*side, salon_hair::kLong, salon_hair::kStraight);
         }

@@ -5,36 +5,16 @@
 
 #include <string>
 
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
 
 using salon_script::Session;
 
-// From the title's play button to a combed cat. Finger points put each dot on the centre of a side's
-// zone (left (235, 560), right (535, 560)).
-constexpr const char* kCombedCat = R"(
-screen 768 1024
-launch
-wait 2.5
-tap 393 160
-wait 1
-expect scene == salon
-down 130 100
-move 275 450 128
-move 575 450 128
-up 575 450
-tap 400 933
-wait 3.2
-down 270 75
-move 365 475 128
-move 665 475 128
-up 665 475
-down 440 55
-move 365 480 128
-move 665 480 128
-up 665 480
-expect all_tools_unlocked == 1
+// From the title's play button to a combed cat.
+const std::string kCombedCat = salon_scripts::kEnterSalon + salon_scripts::cleaning_chain(128) +
+                               R"(expect all_tools_unlocked == 1
 expect left_long == 1
 expect right_long == 1
 expect left_big_hair.opacity == 255

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "app/game_app.h"
@@ -122,5 +123,33 @@ class SalonTest : public ::testing::Test {
 constexpr Vec2 kShampooDot{-40, 110};
 constexpr Vec2 kDryerDot{-130, 85};
 constexpr Vec2 kCombDot{-130, 80};
+
+using Flag = int Level_Screen_1::*;
+
+// The thirteen tools that finishing the comb on both sides enables, all at once.
+inline constexpr Flag kUnlockedByTheComb[] = {
+    &Level_Screen_1::scissor_enabled,      &Level_Screen_1::grow_spray_enabled,
+    &Level_Screen_1::ju_comb_enabled,      &Level_Screen_1::curly_enabled,
+    &Level_Screen_1::straightener_enabled, &Level_Screen_1::hair_dye_enabled,
+    &Level_Screen_1::ear_color_enabled,    &Level_Screen_1::nail_cutter_enabled,
+    &Level_Screen_1::hair_band_enabled,    &Level_Screen_1::belt_enabled,
+    &Level_Screen_1::locket_enabled,       &Level_Screen_1::eye_enabled,
+    &Level_Screen_1::food_enabled,
+};
+
+// What the cleaning leaves for the later tools, set directly instead of played: the shampoo marked done
+// (so the tray of phase 1 cannot hand it out again), the comb shut, all_tools_unlocked and the given
+// tools enabled. The hair itself is left as it is.
+inline void finish_cleaning(Level_Screen_1& s, std::span<const Flag> enabled = kUnlockedByTheComb) {
+    s.shampoo_done = 1;
+    s.comb_enabled = 0;
+    for (Flag f : enabled) s.*f = 1;
+    s.all_tools_unlocked = 1;
+}
+
+// The same with only `tool` enabled, for a test of that one tool.
+inline void finish_cleaning_for(Level_Screen_1& s, Flag tool) {
+    finish_cleaning(s, std::span(&tool, 1));
+}
 
 }  // namespace touch_test

@@ -13,7 +13,6 @@ namespace {
 
 using L = Level_Screen_1;
 using Member = SpriteRef Level_Screen_1::*;
-using Flag = int Level_Screen_1::*;
 
 constexpr Member kBig[] = {&L::big_ju_1, &L::big_ju_2, &L::big_ju_3};
 constexpr Flag kRemoved[] = {&L::ju_1_removed, &L::ju_2_removed, &L::ju_3_removed};
@@ -35,10 +34,7 @@ class LiceTest : public SalonTest {
         SalonTest::SetUp();
         if (HasFatalFailure()) return;
         // What finishing the comb leaves for this tool: the lice comb enabled and all tools unlocked.
-        s->shampoo_done = 1;
-        s->comb_enabled = 0;
-        s->all_tools_unlocked = 1;
-        s->ju_comb_enabled = 1;
+        touch_test::finish_cleaning_for(*s, &L::ju_comb_enabled);
         s->Phase_2_show(0);
         seconds(1.2f);
     }

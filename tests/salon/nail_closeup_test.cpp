@@ -13,7 +13,6 @@ namespace {
 
 using L = Level_Screen_1;
 using Member = SpriteRef Level_Screen_1::*;
-using Flag = int Level_Screen_1::*;
 
 constexpr Vec2 kCutterDot{-140, -70};
 
@@ -53,10 +52,7 @@ class NailTest : public SalonTest {
         SalonTest::SetUp();
         if (HasFatalFailure()) return;
         // What finishing the comb leaves for this tool: the cutter enabled and all tools unlocked.
-        s->shampoo_done = 1;
-        s->comb_enabled = 0;
-        s->all_tools_unlocked = 1;
-        s->nail_cutter_enabled = 1;
+        touch_test::finish_cleaning_for(*s, &L::nail_cutter_enabled);
         s->Phase_4_show(0);
         seconds(1.2f);
     }

@@ -4,20 +4,13 @@
 
 #include <string>
 
+#include "salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
 
 using salon_script::Session;
-
-constexpr const char* kEnterSalon = R"(
-screen 768 1024
-launch
-wait 2.5
-tap 393 160
-wait 1
-expect scene == salon
-)";
+using salon_scripts::kEnterSalon;
 
 constexpr const char* kNext = "729 84";
 constexpr const char* kPrev = "40 84";

@@ -155,6 +155,55 @@ TEST_F(TitleTest, PhoneScreenKeepsTheSmallButtonsAtTheirLayerSpots) {
     EXPECT_NEAR(title()->rate_btn->position().x / title()->scale_x, 706.67f, 0.01f);
 }
 
+// ---- the rate button on tall screens ----
+
+struct RateScreen {
+    int width, height;  // pixels
+    bool at_its_spot;   // the layer spot (530, 70) fits; otherwise the button stands in from the right edge
+};
+
+class TitleRateButton : public TitleTest, public ::testing::WithParamInterface<RateScreen> {};
+
+// On the 20:9 and taller phones the visible width (461 and 499 points) ends before x 530: the button must
+// still be whole on screen, as far from the right edge as the more-games box is from the left, and work.
+TEST_P(TitleRateButton, IsWholeOnScreenAndTapsToOneRateRequest) {
+    const RateScreen& c = GetParam();
+    launch(c.width, c.height);
+    run("wait 0.2\n");
+    HelloWorld* layer = title();
+    ASSERT_NE(layer, nullptr);
+    const float left = Director::instance().visibleOrigin().x;
+    const float right = left + Director::instance().visibleSize().width;
+    const Rect box = layer->rate_btn->boundingBox();
+    EXPECT_GE(box.minX(), left);
+    EXPECT_LE(box.maxX(), right);
+    EXPECT_GE(box.minY(), 0.0f);
+    EXPECT_LE(box.maxY(), 1024.0f);
+    EXPECT_EQ(layer->rate_btn->position().y, 70.0f);
+    if (c.at_its_spot) {
+        EXPECT_EQ(layer->rate_btn->position().x, 530.0f);
+    } else {
+        EXPECT_NEAR(right - box.maxX(), layer->more_btn->boundingBox().minX() - left, 0.001f);
+    }
+
+    char tap[64];
+    std::snprintf(tap, sizeof tap, "tap %.3f %.3f\nwait 0.5\n", box.midX(), box.midY());
+    run(tap);
+    EXPECT_EQ(count("count.effect.Button.mp3"), 1);
+    const auto& requests = HostBridge::instance().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "openRateGame");
+    EXPECT_EQ(scene(), "title");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TitleRateButton,
+                         ::testing::Values(RateScreen{768, 1024, true}, RateScreen{1080, 1920, true},
+                                           RateScreen{1080, 2400, false}, RateScreen{1440, 2960, false}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
 // ---- animations and the play button's slide ----
 
 TEST_F(TitleTest, EyeBlinksThroughItsFiveFramesForever) {
