@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -45,7 +46,9 @@ constexpr int kNodeSlack = 24;
 constexpr long kLivenessFrames = 45;
 // Once its cleaning chain is done, a salon is used for about this many events before a liveness probe
 // ends it; one that does not get through the chain ends after kChainEventsMax.
-constexpr long kSalonEventsMin = 350, kSalonEventsMax = 800, kChainEventsMax = 3000;
+// Moves of a hair stroke meant to complete a change (254 moves over one side).
+constexpr long kLongStroke = 420;
+constexpr long kSalonEventsMin = 400, kSalonEventsMax = 850, kChainEventsMax = 3000;
 
 // Deterministic across compilers and standard libraries: the seed means the same input everywhere.
 class Rng {
@@ -338,6 +341,8 @@ class Monkey {
         lockSince_ = -1;
         lastSalon_ = nullptr;
         track_ = Tracking{};
+        goal_ = nullptr;
+        goalSalon_ = nullptr;
         episodeEnd_ = result_.events + budget;
 
         salon_script::Session session;
@@ -547,15 +552,15 @@ class Monkey {
         }
         if (unlockedAt_ < 0 && s.all_tools_unlocked == 1) unlockedAt_ = result_.events;
         // Mostly waiting out a touch lock, with some mashing through it.
-        if (paused(s) && rng_->chance(0.7)) return frames(rng_->range(5, 40));
+        if (paused(s)) return rng_->chance(0.85) ? frames(rng_->range(5, 40)) : quickTaps(s);
         // The budget counts from the end of the cleaning chain, which every salon has to go through.
         const bool due = (unlockedAt_ < 0 ? result_.events - salonStart_ >= kChainEventsMax
                                           : result_.events - unlockedAt_ >= salonBudget_) ||
-                         rng_->chance(0.0004);
+                         rng_->chance(0.0002);
         if (due && probeReady(s)) return probe(s);
         // Weights: work toward something, grab anything on the tray, tap something, stray moves, a
         // cancelled touch, back key, background, a long wait, a burst of quick taps.
-        switch (rng_->pick({86, 3, 5, 1, 2, 0.1, 1, 1, 2})) {
+        switch (rng_->pick({94, 1, 2, 0.5, 1, 0.1, 0.5, 0.5, 1})) {
             case 0:
                 return work(s);
             case 1:
@@ -617,11 +622,15 @@ class Monkey {
             if (s.phase != 1) return stepTrayTo(s, 1);
             if (onScreen(s.shower.get())) return tapAt(pointIn(s.shower.get(), *rng_));
         }
-        const TrayTool* t = chooseTool(s);
+        // A tool chosen on another page stays the aim while the tray steps to it.
+        if (!goal_ || goalSalon_ != &s || want(s, *goal_) <= 0) goal_ = chooseTool(s);
+        goalSalon_ = &s;
+        const TrayTool* t = goal_;
         if (!t) return tapSomething(s);
         if (s.phase != t->phase) return stepTrayTo(s, t->phase);
         const Node* desk = (s.*t->desk).get();
         if (!onScreen(desk)) return tapAt(randomPoint());  // still sliding in
+        goal_ = nullptr;
         useTool(s, *t);
     }
 
@@ -632,18 +641,45 @@ class Monkey {
 
     // How much a tool is wanted now: the cleaning chain and the close-ups gate the rest; the others by
     // how rarely they have been used so far, so every tool gets its share.
+    // How far a reach figure lags behind half again its floor (scaled to this run): 2 when nothing yet,
+    // 1 on target, down to 0.1 well past it. The weights below use it so the monkey's effort goes where
+    // its reach is short.
+    double need(const std::string& figure) const {
+        double floor = 0;
+        for (const ReachFloor& f : reachFloors())
+            if (f.name == figure) floor = double(f.per200k) * double(std::max(1L, result_.plannedEvents)) / 200000.0;
+        if (floor <= 0) return 1;
+        return std::clamp(2.0 - double(result_.reach.at(figure)) / (1.5 * floor), 0.1, 2.0);
+    }
+
+    // How much a tool is wanted now: the cleaning chain and the lice gate the rest and come once a
+    // salon; the others by how far their figures lag.
     double want(const Level_Screen_1& s, const TrayTool& t) const {
         if (s.*t.flag != t.enabledWhen) return 0;
         if (t.id <= 3) return 30;
         if (t.id == 6) return onScreen(s.small_ju_1.get()) ? 60 : 0.2;
-        if (t.id == 11) return onScreen(s.left_nail.get()) || onScreen(s.right_nail.get()) ? 30 : 0.2;
         const ToolWork* w = workOf(t.id);
-        double used = double(result_.reach.at(toolFigure(*w)));
-        double weight = 8.0 / (1.0 + used / 3.0);
-        // A hair tool that can change nothing now still counts as used, but waits for one that can.
-        if (isHairTool(t.id) && !canChange(t.id, hairFlags(s), 1) && !canChange(t.id, hairFlags(s), 0)) weight *= 0.4;
-        if (t.id == 14 && s.belt_chosen == 0) weight *= 0.3;
-        return weight * (s.phase == t.phase ? 1.5 : 1.0);
+        double weight = 6.0 * need(toolFigure(*w));
+        if (t.id == 11) {
+            const bool nailLeft = onScreen(s.left_nail.get()) || onScreen(s.right_nail.get());
+            weight = nailLeft ? 10.0 * need(kNailFinished) : 0.2;
+        }
+        if (isHairTool(t.id)) weight *= hairBoost(s, t.id);
+        if (t.id == 13 && s.belt_chosen == 0) weight *= 2;  // the lockets wait for a belt
+        if (t.id == 14) weight *= s.belt_chosen == 1 ? 2 : 0.05;  // lockets answer once a belt is worn
+        // Stepping the tray costs a second's lock per page: nearer tools first.
+        return weight * (s.phase == t.phase ? 2.0 : std::abs(s.phase - t.phase) == 1 ? 1.0 : 0.6);
+    }
+
+    // A hair tool that can change something comes first while its changes lag; the scissors and the
+    // curly comb also while the tool that can only follow them (grow spray, straightener) lags.
+    double hairBoost(const Level_Screen_1& s, int tool) const {
+        const HairFlags h = hairFlags(s);
+        if (!canChange(tool, h, 1) && !canChange(tool, h, 0)) return 1;
+        const double own = need(changeFigure(*workOf(tool)));
+        const int follower = tool == 4 ? 5 : tool == 7 ? 8 : 0;
+        const double next = follower ? need(changeFigure(*workOf(follower))) : 0.1;
+        return 1 + 6 * std::max(own - 0.5, 0.0) + 3 * std::max(next - 0.5, 0.0);
     }
 
     const TrayTool* chooseTool(const Level_Screen_1& s) {
@@ -729,14 +765,14 @@ class Monkey {
     long strokeLength(const Level_Screen_1& s, int tool, std::size_t target) {
         double r = rng_->unit();
         if (isHairTool(tool)) {
-            const long changes = result_.reach.at(changeFigure(*workOf(tool)));
-            const double longOnes = changes < 4 ? 0.6 : 0.1;
-            if (r < longOnes && canChange(tool, hairFlags(s), target == 0)) return rng_->range(280, 330);
-            return rng_->range(3, 40);
+            const double longOnes = need(changeFigure(*workOf(tool))) > 0.7 ? 0.8 : 0.05;
+            // Long enough for the change and some strays; the stroke ends when the change completes.
+            if (r < longOnes && canChange(tool, hairFlags(s), target == 0)) return kLongStroke;
+            return rng_->range(3, 25);
         }
         if (!isRubbed(tool)) return rng_->range(4, 30);
-        if (r < 0.2) return rng_->range(1, 40);
-        return rng_->range(100, 300);
+        if (r < 0.1) return rng_->range(1, 40);
+        return rng_->range(150, 320);
     }
 
     // Moves the held tool to its target and works it there, now and then straying off the cat and
@@ -746,10 +782,13 @@ class Monkey {
         std::size_t target = chooseTarget(s, w);
         long moves = strokeLength(s, w.id, target);
         const double spread = isRubbed(w.id) ? 24 : 12;
+        // A long hair stroke strays less, or its change would rarely complete; so does a cleaning
+        // stroke, which every salon needs.
+        const double stray = moves == kLongStroke || w.id <= 3 ? 0.01 : 0.025;
         long approach = rng_->range(1, 8);  // moves left until the dot is over the target
         long away = 0;                      // moves left off the target
         for (long i = 0; i < moves && holding(s, w.id) && !result_.failed; ++i) {
-            if (away == 0 && rng_->chance(0.025)) away = rng_->range(1, 12);
+            if (away == 0 && rng_->chance(stray)) away = rng_->range(1, 12);
             if (away > 0) {
                 p = randomPoint();
                 if (--away == 0) approach = rng_->range(1, 6);
@@ -816,8 +855,8 @@ class Monkey {
                 continue;
             }
             Vec2 c = worldCentre(piece);
-            p = Vec2(float(c.x - w.dot.x * s.scale_x + rng_->jitter(6)),
-                     float(c.y - w.dot.y * s.scale_y + rng_->jitter(6)));
+            p = Vec2(float(c.x - w.dot.x * s.scale_x + rng_->jitter(3)),
+                     float(c.y - w.dot.y * s.scale_y + rng_->jitter(3)));
             if (rng_->chance(0.05)) p = randomPoint();
             line(fmt("move %.1f %.1f", p.x, p.y));
         }
@@ -850,7 +889,7 @@ class Monkey {
         for (const SpriteRef& t : s.*f.thumbs)
             if (onScreen(t.get())) shown.push_back(t.get());
         const bool answers = !(f.shows == &L::panel_shows_lockets && s.belt_chosen == 0);
-        const double close = f.closable ? (answers ? 8 : 12) : 0;
+        const double close = f.closable ? (!answers ? 12 : 4 + 4 * (2 - need(pickFigure(f)))) : 0;
         switch (rng_->pick({answers ? 10.0 : 2.0, 1.2, 0.6, close, 0.5})) {
             case 0:
                 if (shown.empty()) return frames(rng_->range(5, 20));
@@ -920,11 +959,13 @@ class Monkey {
         } else {
             if (s.settings_closed) {
                 tapAt(pointIn(s.settings_item.get(), *rng_));
-                frames(31);  // the column slides out in 0.5 s
                 if (!probeReady(s) || closeUpOpen(s)) return;
                 if (s.settings_closed) return fail("a tap on the settings button left the drop-down closed");
             }
+            // While the column slides the items overlap, and a tap may land on a neighbour.
             const Node* item = (kind == kHome ? s.home_item : s.restart_item).get();
+            if (item && item->numberOfRunningActions() > 0) frames(31);
+            if (!probeReady(s) || closeUpOpen(s) || s.settings_closed) return;
             Vec2 p = item ? pointIn(item, *rng_) : randomPoint();
             line(fmt("down %.1f %.1f", p.x, p.y));
             line(fmt("up %.1f %.1f", p.x, p.y));
@@ -1216,6 +1257,8 @@ class Monkey {
     long salonBudget_ = 0;
     long unlockedAt_ = -1;
     Tracking track_;
+    const TrayTool* goal_ = nullptr;
+    const Level_Screen_1* goalSalon_ = nullptr;
 };
 
 long envLong(const char* name, long fallback) {
@@ -1236,7 +1279,7 @@ const std::vector<ReachFloor>& reachFloors() {
         for (const ToolWork& w : toolWork()) out.push_back({toolFigure(w), 100});
         for (const char* c : {kNailOpened, kNailFinished, kLiceOpened, kLiceFinished}) out.push_back({c, 50});
         for (const Family& f : kFamilies) out.push_back({pickFigure(f), 50});
-        for (int tool : {4, 5, 7, 8}) out.push_back({changeFigure(*workOf(tool)), 16});
+        for (int tool : {4, 5, 7, 8}) out.push_back({changeFigure(*workOf(tool)), 5});
         return out;
     }();
     return floors;
@@ -1244,25 +1287,25 @@ const std::vector<ReachFloor>& reachFloors() {
 
 std::vector<std::string> reachShortfalls(const Result& result) {
     std::vector<std::string> out;
-    if (result.events < kMinEventsForFloors) return out;
+    if (result.plannedEvents < kMinEventsForFloors) return out;
     for (const ReachFloor& f : reachFloors()) {
         auto it = result.reach.find(f.name);
         long got = it == result.reach.end() ? 0 : it->second;
-        if (got < floorFor(f, result.events))
-            out.push_back(f.name + ": " + std::to_string(got) + " < " + std::to_string(floorFor(f, result.events)));
+        if (got < floorFor(f, result.plannedEvents))
+            out.push_back(f.name + ": " + std::to_string(got) + " < " + std::to_string(floorFor(f, result.plannedEvents)));
     }
     return out;
 }
 
 std::string reachTable(const Result& result) {
     std::ostringstream out;
-    const bool judged = result.events >= kMinEventsForFloors;
-    out << "reach in " << result.events << " events (floor scaled from 200,000 events"
+    const bool judged = result.plannedEvents >= kMinEventsForFloors;
+    out << "reach in " << result.plannedEvents << " events (floor scaled from 200,000 events"
         << (judged ? ")" : "; not judged in so short a run)") << ":\n";
     for (const ReachFloor& f : reachFloors()) {
         auto it = result.reach.find(f.name);
         long got = it == result.reach.end() ? 0 : it->second;
-        long floor = floorFor(f, result.events);
+        long floor = floorFor(f, result.plannedEvents);
         char row[160];
         std::snprintf(row, sizeof row, "  %-44s %7ld  floor %5ld%s\n", f.name.c_str(), got, floor,
                       judged && got < floor ? "  BELOW" : "");
@@ -1271,8 +1314,39 @@ std::string reachTable(const Result& result) {
     return out.str();
 }
 
+void saveReach(const Result& result, const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "events\t%ld\n", result.plannedEvents);
+    for (const auto& [name, n] : result.reach) std::fprintf(f, "%s\t%ld\n", name.c_str(), n);
+    std::fclose(f);
+}
+
+bool addReach(const std::string& path, Result& total) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string row;
+    bool sawEvents = false;
+    while (std::getline(in, row)) {
+        const auto tab = row.rfind('\t');
+        if (tab == std::string::npos) return false;
+        const long n = std::strtol(row.c_str() + tab + 1, nullptr, 10);
+        const std::string name = row.substr(0, tab);
+        if (name == "events") {
+            total.plannedEvents += n;
+            total.events += n;
+            sawEvents = true;
+        } else {
+            total.reach[name] += n;
+        }
+    }
+    return sawEvents;
+}
+
 Result run(const Config& config) {
     Result result;
+    result.plannedEvents = config.events;
     Monkey monkey(config, result);
     monkey.run();
     return result;

@@ -36,6 +36,7 @@ struct Config {
 
 struct Result {
     long events = 0;
+    long plannedEvents = 0;  // the events asked for (the last step may run a few more); floors scale by it
     long episodes = 0;
     long salonsBuilt = 0;
     bool failed = false;
@@ -67,6 +68,12 @@ constexpr long kMinEventsForFloors = 20000;
 std::vector<std::string> reachShortfalls(const Result& result);
 // The reach table: each figure, its floor for this run and a mark where it falls short.
 std::string reachTable(const Result& result);
+
+// The reach of a finished run kept in a file, so the seeds of one suite run, each its own test, can be
+// judged together: saveReach writes it, addReach adds a saved one to `total` (events and figures); false
+// when the file is missing or unreadable.
+void saveReach(const Result& result, const std::string& path);
+bool addReach(const std::string& path, Result& total);
 
 // Runs the monkey. Only one may run at a time (it owns the engine through a Session).
 Result run(const Config& config);

@@ -38,8 +38,15 @@ std::string describe(const monkey::Result& r, double seconds) {
 
 class Monkey : public ::testing::TestWithParam<int> {};
 
+// Where each seed leaves its reach for the test that judges all seeds together.
+std::filesystem::path reachFile(const monkey::Config& config) {
+    return std::filesystem::path(SALON_BIN_DIR) / ".." / "monkey-reach" /
+           ("seed-" + std::to_string(config.seed) + "-of-" + std::to_string(config.events) + ".txt");
+}
+
 TEST_P(Monkey, KeepsEveryInvariant) {
     monkey::Config config = monkey::configFromEnvironment(GetParam(), kSeeds, kDefaultEvents);
+    std::filesystem::remove(reachFile(config));
     auto start = std::chrono::steady_clock::now();
     monkey::Result r = monkey::run(config);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -49,9 +56,7 @@ TEST_P(Monkey, KeepsEveryInvariant) {
                            << "\nlast lines of the script:\n"
                            << r.scriptTail;
     EXPECT_GE(r.events, config.events);
-    // The floors are judged on request until the monkey's input meets all of them at the suite's size.
-    if (std::getenv("SALON_MONKEY_JUDGE_REACH"))
-        for (const std::string& shortfall : monkey::reachShortfalls(r)) ADD_FAILURE() << "too rarely reached: " << shortfall;
+    monkey::saveReach(r, reachFile(config).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(0, kSeeds));
@@ -77,6 +82,22 @@ nlohmann::json withoutEffectIds(nlohmann::json state) {
     for (const char* member : {"shower_sound_id", "burst_sound_id", "tweezer_sound_id"})
         state["members"].erase(member);
     return state;
+}
+
+// The seeds of one run together must reach every floor (a seed alone is too short for the rarer
+// figures). Disabled here because it reads what the seed tests left: CTest runs it after them
+// (tests/reliability/CMakeLists.txt).
+TEST(MonkeyReach, DISABLED_AllSeedsTogetherMeetEveryFloor) {
+    const auto binary = std::filesystem::last_write_time("/proc/self/exe");
+    monkey::Result total;
+    for (int i = 0; i < kSeeds; ++i) {
+        const auto path = reachFile(monkey::configFromEnvironment(i, kSeeds, kDefaultEvents));
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: its seed failed or did not run";
+        ASSERT_GE(std::filesystem::last_write_time(path), binary) << path << " is older than this build";
+        ASSERT_TRUE(monkey::addReach(path.string(), total)) << path;
+    }
+    std::printf("all %d seeds together: %s", kSeeds, monkey::reachTable(total).c_str());
+    for (const std::string& shortfall : monkey::reachShortfalls(total)) ADD_FAILURE() << "too rarely reached: " << shortfall;
 }
 
 TEST(MonkeyReplay, TheScriptOfAnEpisodeReplaysItToTheSameState) {
