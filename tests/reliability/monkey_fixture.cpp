@@ -41,7 +41,7 @@ using SpriteMember = SpriteRef L::*;
 constexpr double kMaxLockSeconds = 10.0;
 // Nodes a scene may hold beyond its fresh count and its live particle bursts: finished bursts wait
 // for their next update to leave, and a burst made in the frame's last step has not emitted yet.
-constexpr int kNodeSlack = 24;
+constexpr int kNodeSlack = 12;
 // The fade of home, back key and restart is 0.5 s; its new screen must be up within this many frames.
 constexpr long kLivenessFrames = 45;
 // Once its cleaning chain is done, a salon is used for about this many events before a liveness probe
