@@ -157,7 +157,7 @@ const ToolWork* workOf(int tool) {
 }
 
 bool isHairTool(int tool) { return tool == 4 || tool == 5 || tool == 7 || tool == 8; }
-bool isRubbed(int tool) { return tool <= 5 && tool != 0 ? true : tool == 7 || tool == 8; }
+bool isRubbed(int tool) { return (tool >= 1 && tool <= 5) || tool == 7 || tool == 8; }
 
 // The nails of the close-up: the tip, the piece cut after it, the flags and the timer between them.
 struct Nail {
