@@ -16,6 +16,7 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "salon/level_screen_1.h"
 
 namespace bench {
@@ -54,6 +55,7 @@ class Game {
         engine::log::setEcho(false);
         engine::resources::setSearchPaths({SALON_ASSET_DIR});
         engine::Director::instance().reset();
+        engine::sessionRecord();  // kept as the tests keep it, so the figures compare with theirs
         engine::AudioEngine::instance().clearRecord();
         engine::HostBridge::instance().setBackend(engine::makeDesktopHostBackend());
         MUSIC = 1;

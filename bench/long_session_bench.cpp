@@ -24,6 +24,7 @@
 
 #include "bench/bench_util.h"
 #include "bench/sdl_replay.h"
+#include "platform/core/session_record.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/screenshot.h"
 #include "tools/runner/script_runner.h"
@@ -290,7 +291,7 @@ expect listeners_paused == false
         // read; they grow with the session (the audio record without bound, about 0.13 MiB a playthrough
         // here), so each playthrough starts them anew and the figures are the game's own. The record
         // is taken before it is cleared, for the line below.
-        const std::size_t audioCalls = AudioEngine::instance().calls().size();
+        const std::size_t audioCalls = engine::sessionRecord().audioCalls().size();
         log::clear();
         AudioEngine::instance().clearRecord();
         Playthrough p;

@@ -34,6 +34,7 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "salon/level_screen_1.h"
 #include "title/hello_world.h"
 
@@ -97,12 +98,12 @@ void tapAt(Vec2 layerPoint) {
 void report(std::ostream& out) {
     out << "scene " << sceneName() << "\n";
     int clicks = 0;
-    for (const AudioCall& call : AudioEngine::instance().calls())
+    for (const AudioCall& call : engine::sessionRecord().audioCalls())
         if (call.op == "play_effect" && call.file == "Button.mp3") ++clicks;
     out << "clicks " << clicks << "\n";
-    for (const HostRequest& request : HostBridge::instance().requests())
+    for (const HostRequest& request : engine::sessionRecord().hostRequests())
         out << "request " << request.method << " " << (request.served ? 1 : 0) << "\n";
-    for (const LogLine& line : log::lines())
+    for (const LogLine& line : engine::sessionRecord().logLines())
         if (line.tag == "jni") out << "log " << line.text << "\n";
 }
 
@@ -116,6 +117,7 @@ bool runLine(const std::vector<std::string>& words, std::ostream& out, std::stri
         MUSIC = static_cast<int>(number(1));
     } else if (command == "launch") {
         Director::instance().reset();
+        engine::sessionRecord();  // the report reads the records
         AudioEngine::instance().clearRecord();
         HostBridge::instance().clearRecord();
         log::clear();

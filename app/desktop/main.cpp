@@ -1,9 +1,10 @@
 // The desktop window build: the game in an SDL window, the mouse as the finger and Escape as the back
-// key. Host requests are logged instead of reaching an activity.
+// key. Host requests are logged instead of reaching an activity. --record writes the input as a script
+// the scenario runner replays (the engine's InputRecorder; the runner itself is not part of this build).
 //
 //   cat-salon [--size WxH] [--assets DIR] [--record FILE]
 #include <cstdio>
-#include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,16 +13,11 @@
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
 #include "platform/core/host.h"
+#include "platform/core/input_recorder.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-
-#if defined(SALON_HAVE_WINDOW)
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window_host.h"
-#endif
-#if defined(SALON_HAVE_RECORDER)
-#include "tools/runner/recorder.h"
-#endif
 
 #ifndef SALON_ASSET_DIR
 #define SALON_ASSET_DIR "assets"
@@ -34,6 +30,7 @@ struct Arguments {
     int height = 1024;
     std::string assets = SALON_ASSET_DIR;
     std::string record;
+    bool recording = false;  // --record was given (its path may still be empty: refused)
 };
 
 void usage(std::FILE* to) {
@@ -45,18 +42,9 @@ void usage(std::FILE* to) {
                  SALON_ASSET_DIR);
 }
 
-bool parseSize(const std::string& text, int* width, int* height) {
-#if defined(SALON_HAVE_WINDOW)
-    return engine::parseWindowSize(text, width, height);
-#else
-    int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
-        return false;
-    *width = w;
-    *height = h;
-    return true;
-#endif
+// A value as messages show it: the first 64 bytes of it at most.
+std::string shown(const std::string& value) {
+    return value.size() <= 64 ? value : value.substr(0, 64) + "...";
 }
 
 // False (after saying why) when the command line cannot be used.
@@ -68,7 +56,7 @@ bool parseArguments(int argc, char** argv, Arguments* args, bool* help) {
             return true;
         }
         if (option != "--size" && option != "--assets" && option != "--record") {
-            std::fprintf(stderr, "cat-salon: unknown option '%s'\n", option.c_str());
+            std::fprintf(stderr, "cat-salon: unknown option '%s'\n", shown(option).c_str());
             return false;
         }
         if (i + 1 >= argc) {
@@ -77,18 +65,84 @@ bool parseArguments(int argc, char** argv, Arguments* args, bool* help) {
         }
         std::string value = argv[++i];
         if (option == "--size") {
-            if (!parseSize(value, &args->width, &args->height)) {
+            if (!engine::parseWindowSize(value, &args->width, &args->height)) {
                 std::fprintf(stderr, "cat-salon: '%s' is not a size WxH between 64 and 8192 pixels\n",
-                             value.c_str());
+                             shown(value).c_str());
                 return false;
             }
         } else if (option == "--assets") {
             args->assets = value;
         } else {
             args->record = value;
+            args->recording = true;
         }
     }
     return true;
+}
+
+// The recording's file, opened before the window so a path that cannot be written is reported at
+// once rather than after the whole session. False (after saying why) when it cannot be opened.
+bool openRecording(const Arguments& args, std::ofstream* file) {
+    if (args.record.empty()) {
+        std::fprintf(stderr, "cat-salon: --record needs a file name\n");
+        return false;
+    }
+    file->open(args.record, std::ios::binary | std::ios::trunc);
+    if (!*file) {
+        std::fprintf(stderr, "cat-salon: cannot write the recording to '%s'\n", shown(args.record).c_str());
+        return false;
+    }
+    return true;
+}
+
+int play(const Arguments& args, std::ofstream* recording) {
+    engine::resources::setSearchPaths({args.assets});
+    if (auto audio = engine::makeSdlMixerAudioBackend())
+        engine::AudioEngine::instance().setBackend(std::move(audio));
+    engine::HostBridge::instance().setBackend(engine::makeDesktopHostBackend());
+    game_native_init(nullptr);
+
+    engine::WindowOptions options;
+    options.width = args.width;
+    options.height = args.height;
+    options.fixedStep = recording != nullptr;
+    engine::SdlWindowHost host(options);
+
+    long framesRun = 0;
+    // Made at the first frame, when the window has its real size (it may have been fitted to the display).
+    std::optional<engine::InputRecorder> recorder;
+    auto ensureRecorder = [&] {
+        if (!recorder) recorder.emplace(host.frameWidth(), host.frameHeight());
+    };
+    host.setFrameObserver([&](long frame) {
+        framesRun = frame;
+        if (recording) ensureRecorder();
+    });
+    if (recording) {
+        host.setInputObserver([&](const engine::InputRecord& record) {
+            ensureRecorder();
+            recorder->record(record);
+        });
+    }
+
+    int status = host.run(*g_game_app);
+
+    if (recording) {
+        ensureRecorder();
+        *recording << recorder->script(framesRun);
+        recording->flush();
+        if (!*recording) {
+            std::fprintf(stderr, "cat-salon: the recording could not be written to '%s'\n",
+                         shown(args.record).c_str());
+            if (status == 0) status = 1;
+        }
+    }
+
+    // Scenes first, then the application, then the mixer, while SDL is still up.
+    engine::Director::instance().reset();
+    g_game_app.reset();
+    engine::AudioEngine::instance().setBackend(nullptr);
+    return status;
 }
 
 }  // namespace
@@ -104,62 +158,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
-
-#if !defined(SALON_HAVE_WINDOW)
-    std::fprintf(stderr, "cat-salon: this build has no window support\n");
-    return 1;
-#else
-    engine::resources::setSearchPaths({args.assets});
-    if (auto audio = engine::makeSdlMixerAudioBackend())
-        engine::AudioEngine::instance().setBackend(std::move(audio));
-    engine::HostBridge::instance().setBackend(engine::makeDesktopHostBackend());
-    game_native_init(nullptr);
-
-    engine::WindowOptions options;
-    options.width = args.width;
-    options.height = args.height;
-    options.fixedStep = !args.record.empty();
-    engine::SdlWindowHost host(options);
-
-    long frames_run = 0;
-#if defined(SALON_HAVE_RECORDER)
-    // Made at the first frame, when the window has its real size (it may have been fitted to the display).
-    std::optional<salon_script::Recorder> recorder;
-    auto ensureRecorder = [&] {
-        if (!recorder) recorder.emplace(host.frameWidth(), host.frameHeight());
-    };
-    host.setFrameObserver([&](long frame) {
-        frames_run = frame;
-        if (!args.record.empty()) ensureRecorder();
-    });
-    if (!args.record.empty()) {
-        host.setInputObserver([&](const engine::InputRecord& record) {
-            ensureRecorder();
-            recorder->recordFrom(record);
-        });
-    }
-#else
-    host.setFrameObserver([&](long frame) { frames_run = frame; });
-    if (!args.record.empty()) std::fprintf(stderr, "cat-salon: recording not available in this build\n");
-#endif
-
-    int status = host.run(*g_game_app);
-
-#if defined(SALON_HAVE_RECORDER)
-    if (!args.record.empty()) {
-        ensureRecorder();
-        std::string error;
-        if (!recorder->save(args.record, frames_run, &error)) {
-            std::fprintf(stderr, "cat-salon: cannot write the recording: %s\n", error.c_str());
-            if (status == 0) status = 1;
-        }
-    }
-#endif
-
-    // Scenes first, then the application, then the mixer, while SDL is still up.
-    engine::Director::instance().reset();
-    g_game_app.reset();
-    engine::AudioEngine::instance().setBackend(nullptr);
-    return status;
-#endif
+    std::ofstream recording;
+    if (args.recording && !openRecording(args, &recording)) return 2;
+    return play(args, args.recording ? &recording : nullptr);
 }

@@ -289,8 +289,8 @@ def nail():
     for dx in (-19, 0, 19):
         def claw(k, dx=dx):
             k.move_to(dx - 6, 10)
-            k.curve_to(dx - 5, 0, dx - 2, -8, dx + 1, -11)
-            k.curve_to(dx + 3, -4, dx + 6, 4, dx + 6, 10)
+            k.curve_to(dx - 5, 0, dx - 2, -6, dx + 1, -9)
+            k.curve_to(dx + 3, -3, dx + 6, 4, dx + 6, 10)
             k.close_path()
         paint_shape(c, claw, hexc('#FFF7EC'), lw=2.5, outline=hexc('#8A6A6A'), shade=False)
     return p

@@ -144,14 +144,14 @@ def draw_louse(c, legs=0):
         for j, (y, a) in enumerate(((12, 20), (-4, 0), (-20, -20))):
             swing = (1 if (j + legs) % 2 else -1) * 8
             stroke_path(c, lambda k, y=y, a=a, sgn=sgn, swing=swing: (
-                k.move_to(sgn * 18, y), k.line_to(sgn * 40, y + a * 0.5 + swing),
-                k.line_to(sgn * 50, y + a * 0.3 - 10 + swing)), OUTLINE, 5)
+                k.move_to(sgn * 18, y), k.line_to(sgn * 36, y + a * 0.5 + swing),
+                k.line_to(sgn * 44, y + a * 0.3 - 9 + swing)), OUTLINE, 5)
     paint_shape(c, lambda k: ellipse(k, 0, -10, 28, 36), body, lw=4.5)
     for y in (-2, -16, -30):
         stroke_path(c, lambda k, y=y: (k.move_to(-22, y), k.curve_to(-8, y - 6, 8, y - 6, 22, y)), darker(body, 0.35), 3)
     paint_shape(c, lambda k: ellipse(k, 0, 32, 20, 17), lighter(body, 0.1), lw=4.5)
     for sgn in (-1, 1):
-        stroke_path(c, lambda k, sgn=sgn: (k.move_to(sgn * 8, 46), k.curve_to(sgn * 12, 60, sgn * 22, 64, sgn * 26, 62)),
+        stroke_path(c, lambda k, sgn=sgn: (k.move_to(sgn * 8, 46), k.curve_to(sgn * 11, 53, sgn * 19, 56, sgn * 25, 53)),
                     OUTLINE, 4)
         paint_shape(c, lambda k, sgn=sgn: circle(k, sgn * 8, 36, 8), (1, 1, 1), lw=3)
         fill_path(c, lambda k, sgn=sgn: circle(k, sgn * 8 + 2, 35, 3.5), OUTLINE)

@@ -228,9 +228,9 @@ def draw_band(c, n):
             stroke_path(c, lambda k, sgn=sgn: (k.move_to(0, 32), k.curve_to(sgn * 6, 46, sgn * 14, 50, sgn * 20, 48)),
                         OUTLINE, 3)
     elif kind == 'cherries':
-        stroke_path(c, lambda k: (k.move_to(-30, -10), k.curve_to(-20, 30, 0, 40, 6, 46)), hexc('#3F8A2E'), 5)
-        stroke_path(c, lambda k: (k.move_to(30, -14), k.curve_to(20, 30, 10, 40, 6, 46)), hexc('#3F8A2E'), 5)
-        paint_shape(c, lambda k: ellipse(k, 26, 46, 20, 10, 20), hexc('#6CC46C'), lw=3)
+        stroke_path(c, lambda k: (k.move_to(-30, -10), k.curve_to(-20, 24, 0, 32, 6, 36)), hexc('#3F8A2E'), 5)
+        stroke_path(c, lambda k: (k.move_to(30, -14), k.curve_to(20, 24, 10, 32, 6, 36)), hexc('#3F8A2E'), 5)
+        paint_shape(c, lambda k: ellipse(k, 25, 37, 19, 9, 20), hexc('#6CC46C'), lw=3)
         for x, y in ((-32, -22), (32, -26)):
             paint_shape(c, lambda k, x=x, y=y: circle(k, x, y, 24), base, lw=4)
             gloss(c, x - 8, y + 8, 7, 5, 30)
@@ -246,8 +246,8 @@ def draw_band(c, n):
         stroke_path(c, lambda k: (k.move_to(-72, -30), k.curve_to(-30, 0, 30, 0, 72, -30)), OUTLINE, 14)
         stroke_path(c, lambda k: (k.move_to(-72, -30), k.curve_to(-30, 0, 30, 0, 72, -30)), base, 8)
         for sgn in (-1, 1):
-            paint_shape(c, lambda k, sgn=sgn: ellipse(k, sgn * 28, 20, 15, 36, -sgn * 12), hexc('#FFFFFF'), lw=4)
-            fill_path(c, lambda k, sgn=sgn: ellipse(k, sgn * 28, 20, 7, 25, -sgn * 12), base)
+            paint_shape(c, lambda k, sgn=sgn: ellipse(k, sgn * 27, 15, 15, 32, -sgn * 12), hexc('#FFFFFF'), lw=4)
+            fill_path(c, lambda k, sgn=sgn: ellipse(k, sgn * 27, 15, 7, 22, -sgn * 12), base)
     elif kind == 'pearls':
         for i in range(11):
             t = i / 10.0
@@ -371,14 +371,16 @@ def draw_belt(c, n):
     c.restore()
     if kind == 'spikes':
         for x in range(298, 510, 26):
-            y = belt_y(x) - 18
-            paint_shape(c, lambda k, x=x, y=y: poly(k, [(x - 8, y + 2), (x, y - 16), (x + 8, y + 2)]), P.STEEL, lw=2.5)
-    if kind == 'bell':
-        paint_shape(c, lambda k: circle(k, 400, 356, 16), P.GOLD, lw=3.5)
-        stroke_path(c, lambda k: (k.move_to(388, 354), k.line_to(412, 354)), P.GOLD_D, 3)
-        fill_path(c, lambda k: circle(k, 400, 346, 4), OUTLINE)
+            y = belt_y(x) - 16
+            paint_shape(c, lambda k, x=x, y=y: poly(k, [(x - 7, y + 2), (x, y - 10), (x + 7, y + 2)]), P.STEEL, lw=2.5)
     # buckle ring
     paint_shape(c, lambda k: crect(k, 400, belt_y(400), 22, 30, 6), P.STEEL, lw=3.5)
+    if kind == 'bell':
+        # the bell hangs in front of the buckle, its slot and clapper low, clear of the picture's edge
+        paint_shape(c, lambda k: circle(k, 400, 362, 13), P.GOLD, lw=3.5)
+        stroke_path(c, lambda k: (k.move_to(388, 360), k.line_to(412, 360)), P.GOLD_D, 3)
+        fill_path(c, lambda k: circle(k, 400, 353, 3.2), OUTLINE)
+        gloss(c, 394, 367, 4, 2.5, 30, 0.8)
 
 
 def belt(n):
@@ -404,7 +406,7 @@ def belt_desk():
     draw_belt(c, 1)
     c.restore()
     c.save()
-    c.translate(0, -22)
+    c.translate(0, -17)
     c.scale(0.55, 0.55)
     c.translate(-400, -383)
     draw_belt(c, 2)
@@ -515,7 +517,8 @@ def locket(n):
 
 def locket_thumb(n):
     def d(c):
-        stroke_path(c, lambda k: (k.move_to(-60, 78), k.curve_to(-30, 40, 30, 40, 60, 78)), P.GOLD_D, 3)
+        # the chain comes from the card's upper corners through the ring
+        stroke_path(c, lambda k: (k.move_to(-38, 44), k.curve_to(-22, 30, 22, 30, 38, 44)), P.GOLD_D, 3)
         draw_locket(c, n)
     return thumb(*THUMB5, d, 1.05, at=(0, -6), tint=(1.0, 0.95, 0.82))
 
@@ -546,11 +549,11 @@ FOODS = ['fish', 'cookie', 'cupcake', 'milk', 'cheese', 'drumstick', 'sushi', 'd
 def draw_food(c, n):
     kind = FOODS[n - 1]
     if kind == 'fish':
-        paint_shape(c, lambda k: (ellipse(k, -6, 0, 30, 18), poly(k, [(18, 0), (40, 18), (40, -18)])), hexc('#7CC8FF'),
+        paint_shape(c, lambda k: (ellipse(k, -6, 0, 27, 17), poly(k, [(14, 0), (34, 16), (34, -16)])), hexc('#7CC8FF'),
                     lw=3.5)
-        fill_path(c, lambda k: circle(k, -22, 4, 4), OUTLINE)
-        for x in (-4, 6):
-            stroke_path(c, lambda k, x=x: k.arc(x, 0, 12, -0.9, 0.9), darker(hexc('#7CC8FF'), 0.3), 2.5)
+        fill_path(c, lambda k: circle(k, -21, 4, 4), OUTLINE)
+        for x in (-5, 4):
+            stroke_path(c, lambda k, x=x: k.arc(x, 0, 11, -0.9, 0.9), darker(hexc('#7CC8FF'), 0.3), 2.5)
     elif kind == 'cookie':
         paint_shape(c, lambda k: circle(k, 0, 0, 34), hexc('#E0A15A'), lw=3.5)
         for x, y in ((-12, 10), (10, 14), (14, -10), (-10, -14), (0, 0), (22, 2)):
@@ -558,7 +561,7 @@ def draw_food(c, n):
     elif kind == 'cupcake':
         paint_shape(c, lambda k: poly(k, [(-24, -4), (24, -4), (16, -34), (-16, -34)]), hexc('#7CC8FF'), lw=3.5)
         paint_shape(c, lambda k: (ellipse(k, 0, 6, 30, 16), ellipse(k, 0, 20, 20, 12)), hexc('#FFB3D1'), lw=3.5)
-        paint_shape(c, lambda k: circle(k, 0, 34, 7), hexc('#E8304A'), lw=3)
+        paint_shape(c, lambda k: circle(k, 0, 31, 6.5), hexc('#E8304A'), lw=3)
     elif kind == 'milk':
         paint_shape(c, lambda k: poly(k, [(-18, -34), (18, -34), (18, 16), (0, 30), (-18, 16)]), (1, 1, 1), lw=3.5)
         fill_path(c, lambda k: crect(k, 0, -10, 30, 18, 4), hexc('#6FB7FF'))
@@ -585,9 +588,9 @@ def draw_food(c, n):
             col = ('#FFE066', '#6FB7FF', '#FFFFFF')[i % 3]
             stroke_path(c, lambda k, x=x, y=y: (k.move_to(x - 3, y), k.line_to(x + 3, y + 3)), hexc(col), 3)
     elif kind == 'icecream':
-        paint_shape(c, lambda k: poly(k, [(-18, 4), (18, 4), (0, -40)]), hexc('#E8B27E'), lw=3.5)
-        paint_shape(c, lambda k: circle(k, 0, 18, 20), hexc('#FFC0DA'), lw=3.5)
-        paint_shape(c, lambda k: circle(k, 0, 30, 6), hexc('#E8304A'), lw=3)
+        paint_shape(c, lambda k: poly(k, [(-16, 2), (16, 2), (0, -34)]), hexc('#E8B27E'), lw=3.5)
+        paint_shape(c, lambda k: circle(k, 0, 15, 18), hexc('#FFC0DA'), lw=3.5)
+        paint_shape(c, lambda k: circle(k, 0, 28, 5.5), hexc('#E8304A'), lw=3)
     elif kind == 'watermelon':
         def sl(k):
             k.move_to(-36, 14)
@@ -610,9 +613,9 @@ def draw_food(c, n):
         for (x, y) in ((-12, 4), (8, 8), (-2, -8), (12, -6), (-6, -20)):
             fill_path(c, lambda k, x=x, y=y: ellipse(k, x, y, 2, 3.5), hexc('#FFE89A'))
     elif kind == 'cake':
-        paint_shape(c, lambda k: poly(k, [(-34, -24), (30, -24), (30, 12), (-34, 0)]), hexc('#FFE6B0'), lw=3.5)
-        fill_path(c, lambda k: poly(k, [(-34, -8), (30, -6), (30, 0), (-34, -14)]), hexc('#FF8FB8'))
-        paint_shape(c, lambda k: poly(k, [(-38, 0), (30, 12), (34, 18), (-30, 6)]), hexc('#FFB3D1'), lw=3)
+        paint_shape(c, lambda k: poly(k, [(-32, -24), (30, -24), (30, 12), (-32, 0)]), hexc('#FFE6B0'), lw=3.5)
+        fill_path(c, lambda k: poly(k, [(-32, -8), (30, -6), (30, 0), (-32, -14)]), hexc('#FF8FB8'))
+        paint_shape(c, lambda k: poly(k, [(-35, 0), (30, 12), (34, 18), (-28, 6)]), hexc('#FFB3D1'), lw=3)
         paint_shape(c, lambda k: circle(k, 20, 22, 7), hexc('#E8304A'), lw=3)
     elif kind == 'shrimp':
         def s(k):
@@ -655,7 +658,7 @@ def food_tray_desk():
         k.move_to(-70, 0)
         k.curve_to(-64, -40, 64, -40, 70, 0)
         k.close_path()
-    for n, (x, y, s) in ((1, (-30, 14, 0.9)), (2, (26, 16, 0.75)), (11, (2, 26, 0.6))):
+    for n, (x, y, s) in ((1, (-30, 14, 0.9)), (2, (26, 16, 0.75)), (11, (2, 21, 0.6))):
         c.save()
         c.translate(x, y)
         c.scale(s, s)

@@ -1,6 +1,10 @@
 """Writes every picture, particle definition and sound of the game into one directory.
 
-usage: main.py --out DIR [--sheet PNG] [--preview PNG] [--lame PATH] [--jobs N] [--stamp FILE]"""
+Pictures are rendered into the renders directory first (a temporary one unless --renders names it) and
+written to the output directory as made smaller by shrink.py.
+
+usage: main.py --out DIR [--renders DIR] [--sheet PNG] [--preview PNG] [--lame PATH] [--pngquant PATH]
+               [--optipng PATH] [--jobs N] [--stamp FILE]"""
 import argparse
 import multiprocessing
 import os
@@ -15,6 +19,7 @@ import closeups  # noqa: E402
 import contact  # noqa: E402
 import items  # noqa: E402
 import particles  # noqa: E402
+import shrink  # noqa: E402
 import sounds  # noqa: E402
 import title  # noqa: E402
 import tools  # noqa: E402
@@ -32,21 +37,15 @@ def picture_jobs():
     return jobs
 
 
-def run_picture(job):
-    name, fn, args, out_dir = job
-    fn(*args).save(os.path.join(out_dir, name))
-    return name
-
-
 def run_task(task):
-    kind = task[0]
-    if kind == 'picture':
-        return run_picture(task[1:])
-    if kind == 'texture':
-        particles.texture_job(task[1], task[2])
-    elif kind == 'sound':
+    kind, name = task[0], task[1]
+    if kind == 'sound':
         sounds.sound_job(*task[1:])
-    return task[1]
+        return name
+    fn, args, renders, out, tools = task[2:]
+    fn(*args).save(os.path.join(renders, name))
+    shrink.shrink(os.path.join(renders, name), os.path.join(out, name), *tools)
+    return name
 
 
 # the salon as it looks right after construction, for review
@@ -67,28 +66,34 @@ def main():
     ap.add_argument('--sheet')
     ap.add_argument('--preview')
     ap.add_argument('--lame', default='lame')
-    ap.add_argument('--jobs', type=int, default=max(2, os.cpu_count() or 2))
+    ap.add_argument('--pngquant', default='pngquant')
+    ap.add_argument('--optipng', default='optipng')
+    ap.add_argument('--renders')
+    ap.add_argument('--jobs', type=int, default=max(2, len(os.sched_getaffinity(0))))
     ap.add_argument('--stamp')
     a = ap.parse_args()
     started = time.time()
     os.makedirs(a.out, exist_ok=True)
-    pics = picture_jobs()
+    pics = picture_jobs() + [(name, fn, ()) for name, fn in particles.TEXTURES.items()]
+    tools = (a.pngquant, a.optipng)
     with tempfile.TemporaryDirectory() as tmp:
+        renders = a.renders or os.path.join(tmp, 'renders')
+        os.makedirs(renders, exist_ok=True)
         tasks = [('sound', name, a.out, a.lame, tmp) for name in sounds.SOUNDS]
-        tasks += [('texture', name, a.out) for name in particles.TEXTURES]
-        tasks += [('picture', name, fn, args, a.out) for name, fn, args in pics]
+        tasks += [('picture', name, fn, args, renders, a.out, tools) for name, fn, args in pics]
         ctx = multiprocessing.get_context('fork')
         with ctx.Pool(a.jobs) as pool:
-            for _ in pool.imap_unordered(run_task, tasks, chunksize=2):
+            for _ in pool.imap_unordered(run_task, tasks, chunksize=1):
                 pass
     for name in particles.DEFS:
         particles.plist_job(name, a.out)
     if a.sheet:
-        names = sorted([p[0] for p in pics], key=str.lower) + sorted(particles.TEXTURES)
+        names = sorted([p[0] for p in pics if p[0] not in particles.TEXTURES], key=str.lower) + sorted(
+            particles.TEXTURES)
         contact.contact_sheet(a.out, names, a.sheet)
     if a.preview:
         contact.composite(a.out, PREVIEW, a.preview)
-    total = len(pics) + len(particles.TEXTURES) + len(particles.DEFS) + len(sounds.SOUNDS)
+    total = len(pics) + len(particles.DEFS) + len(sounds.SOUNDS)
     print(f'game assets: {total} files in {time.time() - started:.1f} s -> {a.out}')
     if a.stamp:
         with open(a.stamp, 'w') as f:

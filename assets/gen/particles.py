@@ -204,10 +204,6 @@ def plist_text(name, spec, texture_png=None):
     return '\n'.join(lines)
 
 
-def texture_job(name, out_dir):
-    TEXTURES[name]().save(f'{out_dir}/{name}')
-
-
 def plist_job(name, out_dir):
     spec = DEFS[name]
     png = None

@@ -197,15 +197,21 @@ def snips():
     out = np.zeros(n)
     rng = np.random.default_rng(8)
     for at in (0.05, 0.38):
-        m = int(0.08 * RATE)
+        # the blades sliding shut, then the click where they meet and the ring of the steel
+        m = int(0.11 * RATE)
         t = t_axis(m)
-        click = band_noise(m, 3000, 12000, rng) * np.exp(-t / 0.004)
-        ring = (np.sin(2 * np.pi * 3200 * t) + 0.6 * np.sin(2 * np.pi * 5100 * t)) * np.exp(-t / 0.025)
+        slide = band_noise(m, 1800, 9000, rng) * np.sin(np.pi * np.minimum(1, t / 0.09)) ** 2
+        add(out, 0.22 * slide, (at - 0.09) * RATE, True)
+        m = int(0.14 * RATE)
+        t = t_axis(m)
+        click = band_noise(m, 3000, 12000, rng) * np.exp(-t / 0.006)
+        ring = (np.sin(2 * np.pi * 3200 * t) + 0.6 * np.sin(2 * np.pi * 5100 * t)) * np.exp(-t / 0.05)
         add(out, 0.5 * click + 0.18 * ring, at * RATE, True)
-        add(out, 0.25 * band_noise(m, 3000, 12000, rng) * np.exp(-t / 0.003), (at + 0.06) * RATE, True)
+        add(out, 0.25 * band_noise(m, 3000, 12000, rng) * np.exp(-t / 0.005), (at + 0.06) * RATE, True)
     return out, True
 
 
+MUSIC = 'BG.mp3'
 SOUNDS = {
     'BG.mp3': bg_music, 'Button.mp3': button, 'Complete.mp3': complete, 'Mask.mp3': spray,
     'Pimple Burst.mp3': bubbles, 'Shower.mp3': shower, 'Slide.mp3': slide, 'Tap_Sound.mp3': tap,
@@ -213,12 +219,43 @@ SOUNDS = {
 }
 
 
+# Every effect plays at one loudness, so none is lost under the music or jumps out of it; the music
+# keeps its own level.
+EFFECT_RMS_DBFS = -16.5
+PEAK = 0.89
+
+
+def rms_db(x):
+    return 20 * np.log10(np.sqrt(np.mean(np.square(x))) + 1e-12)
+
+
+def limit(x, ceiling, loop):
+    """Turns down the few milliseconds round each peak above the ceiling, smoothly, so a sharp click
+    can be as loud as the rest without clipping; a loop is treated as circular so its seam stays."""
+    look = int(0.003 * RATE)
+    padded = np.pad(np.abs(x), look, mode='wrap' if loop else 'edge')
+    env = np.lib.stride_tricks.sliding_window_view(padded, 2 * look + 1).max(axis=1)
+    gain = np.minimum(1.0, ceiling / np.maximum(env, 1e-12))
+    window = np.hanning(2 * look + 1)
+    window /= window.sum()
+    gain = np.convolve(np.pad(gain, look, mode='wrap' if loop else 'edge'), window, mode='valid')
+    return x * np.minimum(gain, ceiling / np.maximum(np.abs(x), 1e-12))
+
+
+def level_effect(x, loop):
+    y = x
+    gain_db = EFFECT_RMS_DBFS - rms_db(x)
+    for _ in range(12):
+        y = limit(x * 10 ** (gain_db / 20), PEAK, loop)
+        miss = EFFECT_RMS_DBFS - rms_db(y)
+        if abs(miss) < 0.05:
+            break
+        gain_db += miss
+    return y
+
+
 def write_wav(path, x):
-    x = np.asarray(x, dtype=np.float64)
-    peak = np.max(np.abs(x))
-    if peak > 0:
-        x = x * (0.85 / peak)
-    pcm = np.clip(np.round(x * 32767), -32768, 32767).astype('<i2')
+    pcm = np.clip(np.round(np.asarray(x, dtype=np.float64) * 32767), -32768, 32767).astype('<i2')
     with wave.open(path, 'wb') as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -237,9 +274,13 @@ def sound_job(name, out_dir, lame, tmp_dir):
         seam = abs(x[0] - x[-1])
         steps = np.abs(np.diff(x))
         assert seam <= steps.max() + 1e-9, f'{name}: loop seam {seam} larger than any step'
+    if name == MUSIC:
+        x = x * (0.85 / np.max(np.abs(x)))
+    else:
+        x = level_effect(x, loop)
     wav = os.path.join(tmp_dir, name.replace(' ', '_') + '.wav')
     write_wav(wav, x)
-    bitrate = '128' if name == 'BG.mp3' else '96'
+    bitrate = '128' if name == MUSIC else '96'
     subprocess.run([lame, '--quiet', '--noreplaygain', '-m', 'm', '-b', bitrate, '--cbr', '-q', '2', wav,
                     os.path.join(out_dir, name)], check=True)
     os.remove(wav)

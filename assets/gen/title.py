@@ -58,15 +58,15 @@ def chair_back():
     p = Pic(450, 620, *ITEMS_AT)
     c = p.ctx
     def back(k):
-        k.move_to(320, 200)
-        k.curve_to(300, 480, 330, 640, 478, 640)
-        k.curve_to(626, 640, 656, 480, 636, 200)
+        k.move_to(336, 200)
+        k.curve_to(318, 480, 346, 632, 478, 632)
+        k.curve_to(610, 632, 638, 480, 620, 200)
         k.close_path()
-    paint_shape(c, back, hexc('#FF7FB0'), lw=6, bbox=(300, 200, 656, 640))
-    for x, y in ((420, 560), (536, 560), (400, 440), (478, 480), (556, 440), (420, 340), (536, 340)):
+    paint_shape(c, back, hexc('#FF7FB0'), lw=6, bbox=(318, 200, 638, 632))
+    for x, y in ((424, 556), (532, 556), (406, 440), (478, 480), (550, 440), (424, 340), (532, 340)):
         fill_path(c, lambda k, x=x, y=y: circle(k, x, y, 7), darker(hexc('#FF7FB0'), 0.3))
         fill_path(c, lambda k, x=x, y=y: circle(k, x - 2, y + 2, 2.5), (1, 1, 1, 0.7))
-    stroke_path(c, lambda k: (k.move_to(340, 230), k.curve_to(330, 450, 350, 600, 478, 610)), (1, 1, 1, 0.35), 10)
+    stroke_path(c, lambda k: (k.move_to(354, 230), k.curve_to(344, 450, 362, 594, 478, 604)), (1, 1, 1, 0.35), 10)
     return p
 
 
@@ -74,12 +74,12 @@ def chair_front():
     p = Pic(450, 620, *ITEMS_AT)
     c = p.ctx
     col = hexc('#FF7FB0')
-    paint_shape(c, lambda k: crect(k, 478, 178, 380, 56, 24), darker(col, 0.08), lw=6)
-    for x in (300, 656):
-        paint_shape(c, lambda k, x=x: crect(k, x, 250, 62, 150, 28), col, lw=6)
-        gloss(c, x - 10, 300, 10, 30, 0, 0.4)
-    for x in (330, 626):
-        paint_shape(c, lambda k, x=x: crect(k, x, 160, 20, 30, 6), P.GOLD, lw=4)
+    paint_shape(c, lambda k: crect(k, 478, 180, 304, 54, 24), darker(col, 0.08), lw=6)
+    for x in (352, 604):
+        paint_shape(c, lambda k, x=x: crect(k, x, 250, 56, 148, 26), col, lw=6)
+        gloss(c, x - 9, 300, 9, 30, 0, 0.4)
+    for x in (370, 586):
+        paint_shape(c, lambda k, x=x: crect(k, x, 166, 20, 28, 6), P.GOLD, lw=4)
     return p
 
 
@@ -138,7 +138,7 @@ def groomer():
     # legs and shoes
     for x in (170, 236):
         paint_shape(c, lambda k, x=x: crect(k, x, 150, 30, 200, 12), skin, lw=4)
-        paint_shape(c, lambda k, x=x: ellipse(k, x + 8, 50, 34, 18), hexc('#FF6F91'), lw=4)
+        paint_shape(c, lambda k, x=x: ellipse(k, x + 8, 54, 34, 17), hexc('#FF6F91'), lw=4)
     # dress
     def body(k):
         k.move_to(hx - 44, 590)
@@ -164,8 +164,8 @@ def groomer():
     stroke_path(c, arm, OUTLINE, 34)
     stroke_path(c, arm, dress, 26)
     c.save()
-    c.translate(hx + 250, 590)
-    c.scale(-0.75, 0.75)
+    c.translate(hx + 232, 586)
+    c.scale(-0.6, 0.6)
     tools.draw_dryer(c, P.PINK)
     c.restore()
     paint_shape(c, lambda k: circle(k, hx + 204, 556, 18), skin, lw=4)
@@ -184,7 +184,7 @@ def groomer():
     c.restore()
     # neck and head
     paint_shape(c, lambda k: crect(k, hx, 600, 30, 40, 10), skin, lw=4)
-    paint_shape(c, lambda k: circle(k, hx + 4, 770, 52), hair, lw=5)        # bun
+    paint_shape(c, lambda k: circle(k, hx + 76, hy + 40, 34), hair, lw=5)   # bun, at the back of the head
     paint_shape(c, lambda k: ellipse(k, hx, hy, 84, 80), skin, lw=5)
     def fringe(k):
         k.move_to(hx - 86, hy + 4)
@@ -193,8 +193,8 @@ def groomer():
         k.curve_to(hx - 40, hy + 44, hx - 70, hy + 30, hx - 86, hy + 4)
         k.close_path()
     paint_shape(c, fringe, hair, lw=5)
-    paint_shape(c, lambda k: (k.move_to(hx + 70, hy + 70), k.curve_to(hx + 96, hy + 92, hx + 100, hy + 60,
-                                                                      hx + 86, hy + 50), k.close_path()),
+    paint_shape(c, lambda k: (k.move_to(hx + 70, hy + 62), k.curve_to(hx + 96, hy + 84, hx + 100, hy + 52,
+                                                                      hx + 86, hy + 42), k.close_path()),
                 hexc('#FF6F91'), lw=3.5)
     for sgn in (-1, 1):
         fill_path(c, lambda k, sgn=sgn: ellipse(k, hx - 4 + sgn * 44, hy - 34, 16, 9), P.BLUSH)
@@ -252,8 +252,8 @@ def title_text():
         k.close_path()
     paint_shape(c, ribbon, hexc('#B07CFF'), lw=5)
     fill = lgrad(0, -100, 0, 120, [(0, hexc('#FF5FA2')), (0.55, hexc('#FF9A5C')), (1, hexc('#FFD23F'))])
-    font.bubble_word(c, 'Cat', -20, 30, 100, fill, hexc('#5A2A6E'), weight=0.2)
-    font.bubble_word(c, 'Salon', 0, -104, 118, fill, hexc('#5A2A6E'), weight=0.2)
+    font.bubble_word(c, 'Cat', -20, 22, 90, fill, hexc('#5A2A6E'), weight=0.2)
+    font.bubble_word(c, 'Salon', 0, -98, 112, fill, hexc('#5A2A6E'), weight=0.2)
     # a paw print beside "Cat"
     for x, y, r in ((150, 70, 20), (126, 100, 9), (146, 108, 9), (168, 104, 9), (180, 86, 9)):
         paint_shape(c, lambda k, x=x, y=y, r=r: circle(k, x, y, r), hexc('#FF7FB0'), lw=4)

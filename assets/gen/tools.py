@@ -56,8 +56,8 @@ def bottle(c, body_col, cap_col, label_col, open_cap=False, icon='bubbles', w=52
 def shampoo_desk():
     p, c = pic(76, 146)
     tray_shadow(c, 64, -62)
-    c.translate(0, -8)
-    bottle(c, P.PINK, P.SKY, (1, 1, 1), icon='bubbles', w=56, h=104)
+    c.translate(0, -11)
+    bottle(c, P.PINK, P.SKY, (1, 1, 1), icon='bubbles', w=56, h=98)
     return p
 
 
@@ -137,8 +137,8 @@ def draw_dryer(c, body=P.LILAC):
 def dryer_desk():
     p, c = pic(150, 110)
     tray_shadow(c, 120, -46)
-    c.translate(-6, 8)
-    c.scale(0.78, 0.78)
+    c.translate(-6, 18)
+    c.scale(0.72, 0.72)
     c.rotate(math.radians(-8))
     draw_dryer(c)
     return p
@@ -150,14 +150,14 @@ def dryer_hand():
     draw_dryer(c)
     # warm air leaving the nozzle
     for i, y in enumerate((24, 8, -8)):
-        stroke_path(c, lambda k, y=y: (k.move_to(-82, y), k.curve_to(-88, y + 6, -92, y - 4, -98, y)),
+        stroke_path(c, lambda k, y=y: (k.move_to(-81, y), k.curve_to(-85, y + 6, -88, y - 4, -93, y)),
                     hexc('#FFB36A', 0.8), 3)
     return p
 
 
 # ---- combs --------------------------------------------------------------------------------------------
 
-def draw_comb(c, length, height, col, teeth=20, fine=False):
+def draw_comb(c, length, height, col, teeth=20):
     top = height / 2
     def spine(k):
         crect(k, 0, top - 10, length, 20, 8)
@@ -165,16 +165,38 @@ def draw_comb(c, length, height, col, teeth=20, fine=False):
     span = length - 16
     for i in range(n):
         x = -span / 2 + span * i / (n - 1)
-        tw = 3 if fine else 5
         tl = height - 16
-        paint_shape(c, lambda k, x=x: crect(k, x, top - 10 - tl / 2, tw, tl, tw / 2), col, lw=2.5, shade=False)
+        paint_shape(c, lambda k, x=x: crect(k, x, top - 10 - tl / 2, 5, tl, 2.5), col, lw=2.5, shade=False)
     paint_shape(c, spine, col, lw=4)
     gloss(c, -length * 0.2, top - 6, length * 0.22, 3, 0, 0.6)
 
 
+def draw_fine_comb(c, length, height, teeth):
+    """A steel nit comb: a row of long thin teeth with light between them, on a spine with a grip."""
+    top = height / 2
+    span = length - 14
+    tl = height - 14
+    edge = darker(P.STEEL_D, 0.25)
+    # the teeth as one steel comb-shaped fill, so the thin outlines never merge into a dark block
+    for i in range(teeth):
+        x = -span / 2 + span * i / (teeth - 1)
+        def tooth(k, x=x):
+            k.move_to(x - 1.3, top - 12)
+            k.line_to(x - 1.3, top - 10 - tl + 2)
+            k.curve_to(x - 1.3, top - 10 - tl, x + 1.3, top - 10 - tl, x + 1.3, top - 10 - tl + 2)
+            k.line_to(x + 1.3, top - 12)
+            k.close_path()
+        paint_shape(c, tooth, lighter(P.STEEL, 0.2), outline=edge, lw=1.1, shade=False)
+    paint_shape(c, lambda k: crect(k, 0, top - 9, length, 18, 6), P.STEEL, lw=3.5)
+    stroke_path(c, lambda k: (k.move_to(-length / 2 + 8, top - 5), k.line_to(length / 2 - 8, top - 5)),
+                (1, 1, 1, 0.7), 2)
+    paint_shape(c, lambda k: crect(k, 0, top - 9, length * 0.42, 11, 5), hexc('#6FB7FF'), lw=3)
+    gloss(c, -length * 0.08, top - 6, length * 0.12, 2, 0, 0.6)
+
+
 def hair_comb_desk():
     p, c = pic(170, 52)
-    tray_shadow(c, 150, -20)
+    tray_shadow(c, 150, -17)
     draw_comb(c, 158, 44, P.CORAL, teeth=22)
     return p
 
@@ -188,9 +210,8 @@ def hair_comb_hand():
 
 def ju_comb():
     p, c = pic(130, 56)
-    tray_shadow(c, 110, -22)
-    draw_comb(c, 112, 46, P.STEEL, teeth=26, fine=True)
-    paint_shape(c, lambda k: crect(k, 0, 13, 46, 12, 5), hexc('#6FB7FF'), lw=3)
+    tray_shadow(c, 110, -19)
+    draw_fine_comb(c, 112, 46, teeth=19)
     return p
 
 
@@ -209,9 +230,9 @@ def draw_round_brush(c, length=150, col=P.PINK):
 
 def curly_desk():
     p, c = pic(140, 60)
-    tray_shadow(c, 120, -24)
-    c.translate(4, 2)
-    c.scale(0.88, 0.88)
+    tray_shadow(c, 120, -21)
+    c.translate(2, 2)
+    c.scale(0.84, 0.84)
     draw_round_brush(c)
     return p
 
@@ -238,7 +259,8 @@ def draw_straightener(c, opened=True, steam=False):
         paint_shape(c, lambda k, sgn=sgn: crect(k, -34, sgn * 4, 70, 8, 3), P.STEEL, lw=2.5, shade=False)
         c.restore()
     paint_shape(c, lambda k: circle(k, 68, 0, 9), P.PINK, lw=3)
-    stroke_path(c, lambda k: (k.move_to(76, 0), k.curve_to(90, -6, 92, -20, 100, -30)), OUTLINE, 4)
+    # the cord's stub with its sleeve
+    stroke_path(c, lambda k: (k.move_to(76, 0), k.curve_to(84, -2, 88, -6, 90, -10)), OUTLINE, 6)
     if steam:
         for x in (-60, -38, -16):
             stroke_path(c, lambda k, x=x: (k.move_to(x, 20), k.curve_to(x - 8, 30, x + 8, 38, x, 48)), (1, 1, 1, 0.9), 4)
@@ -295,8 +317,9 @@ def draw_scissors(c, opened=True, col=P.PINK):
 def scissor_desk():
     p, c = pic(140, 100)
     tray_shadow(c, 110, -40)
-    c.translate(8, 0)
+    c.translate(6, 0)
     c.rotate(math.radians(-10))
+    c.scale(0.86, 0.86)
     draw_scissors(c, opened=False)
     return p
 
@@ -305,6 +328,10 @@ def scissor_hand(n):
     p, c = pic(150, 170)
     c.translate(24, -32)
     c.rotate(math.radians(-52))
+    # smaller about the tips of the blades, which stay where the cut happens, so the rings fit
+    c.translate(-86, 0)
+    c.scale(0.88, 0.88)
+    c.translate(86, 0)
     draw_scissors(c, opened=(n == 1))
     return p
 
@@ -313,7 +340,7 @@ def scissor_hand(n):
 
 def hair_dye_box():
     p, c = pic(90, 110)
-    tray_shadow(c, 80, -48)
+    tray_shadow(c, 80, -45)
     def box(k):
         crect(k, 0, -4, 76, 92, 8)
     paint_shape(c, box, P.LILAC, lw=4)
@@ -387,44 +414,76 @@ def ear_color_brush():
 
 # ---- nails --------------------------------------------------------------------------------------------
 
+def rotated(pt, about, deg):
+    a = math.radians(deg)
+    x, y = pt[0] - about[0], pt[1] - about[1]
+    return (about[0] + x * math.cos(a) - y * math.sin(a), about[1] + x * math.sin(a) + y * math.cos(a))
+
+
+CLIPPER_PIVOT = (-34, 0)
+
+
+def clipper_handle_line(h):
+    """The middle line of a handle, from the pivot out to the right; h is the side it lies on."""
+    return [(-30, h * 3), (6, h * 6), (46, h * 9), (84, h * 11)]
+
+
 def draw_clipper(c, closed=False, col=P.PINK):
-    """Side view of a nail clipper: curved jaws at the left, the two steel arms riveted at the right,
-    the lever on top; open, the lever stands up and the jaws gape."""
-    gape = 0 if closed else 7
-    lift = 4 if closed else 24
-
-    def arm(k, sgn):
-        k.move_to(74, sgn * 3)
-        k.curve_to(78, sgn * 12, 70, sgn * 16, 60, sgn * 14)
-        k.curve_to(20, sgn * 12, -40, sgn * 14, -62, sgn * 8)
-        k.curve_to(-72, sgn * 4, -74, sgn * 1, -74, 0)
-        k.line_to(-56, 0)
-        k.curve_to(-30, sgn * 3, 20, sgn * 2, 74, sgn * 3)
-        k.close_path()
-    for sgn in (-1, 1):
+    """A pet's nail clipper as it lies in the hand: two pieces crossing at a rivet like scissors, short
+    curved steel jaws at the left with the half-moon notch a claw goes into, long rubber-gripped handles
+    at the right held apart by a spring. Open, the jaws gape and the handles spread."""
+    ang = 2 if closed else 13
+    for sgn in (1, -1):
         c.save()
-        c.translate(74, 0)
-        c.rotate(math.radians(-sgn * gape * 0.5))
-        c.translate(-74, 0)
-        paint_shape(c, lambda k, sgn=sgn: arm(k, sgn), P.STEEL, lw=4, bbox=(-74, -16, 78, 16))
-        # the sharp crescent of the jaw
-        stroke_path(c, lambda k, sgn=sgn: (k.move_to(-72, sgn * 2), k.curve_to(-66, sgn * 7, -60, sgn * 8, -52, sgn * 6)),
-                    (1, 1, 1, 0.9), 2.5)
-        c.restore()
-    paint_shape(c, lambda k: circle(k, 66, 0, 6), P.STEEL_D, lw=3)
-    # pin through both arms and the lever on top
-    paint_shape(c, lambda k: crect(k, -40, 16 + gape * 0.4, 8, 16, 3), P.STEEL_D, lw=3)
+        c.translate(*CLIPPER_PIVOT)
+        c.rotate(math.radians(-sgn * ang))
+        c.translate(-CLIPPER_PIVOT[0], -CLIPPER_PIVOT[1])
+        h = -sgn
+        line = clipper_handle_line(h)
 
-    def lever(k):
-        k.move_to(-52, 24 + gape * 0.4)
-        k.curve_to(-20, 28 + lift * 0.3, 40, 30 + lift * 0.9, 84, 26 + lift)
-        k.curve_to(92, 30 + lift, 92, 40 + lift, 84, 42 + lift)
-        k.curve_to(40, 46 + lift * 0.9, -20, 42 + lift * 0.3, -52, 36 + gape * 0.4)
-        k.curve_to(-58, 34, -58, 26, -52, 24 + gape * 0.4)
-        k.close_path()
-    paint_shape(c, lever, col, lw=4, bbox=(-58, 24, 92, 46 + lift))
-    paint_shape(c, lambda k: circle(k, -44, 30 + gape * 0.4, 5), P.GOLD, lw=2.5)
-    gloss(c, 20, 38 + lift * 0.6, 24, 3, 4 + lift * 0.1, 0.6)
+        def handle(k, line=line):
+            k.move_to(*line[0])
+            k.curve_to(*line[1], *line[2], *line[3])
+        stroke_path(c, handle, OUTLINE, 14)
+        stroke_path(c, handle, P.STEEL, 8)
+
+        def grip(k, line=line):
+            k.move_to(12, line[1][1] + h * 1)
+            k.curve_to(30, line[2][1] - h * 1, 60, line[2][1] + h * 2, line[3][0], line[3][1])
+        stroke_path(c, grip, OUTLINE, 20)
+        stroke_path(c, grip, col, 13)
+        stroke_path(c, lambda k, h=h: (k.move_to(24, h * 9 + 3), k.curve_to(40, h * 12 + 3, 56, h * 14 + 3,
+                                                                         72, h * 16 + 3)), lighter(col, 0.45), 3)
+
+        def jaw(k, s=sgn):
+            # outer edge from the rivet to the tip, then back along the biting edge round the notch
+            k.move_to(-28, s * 12)
+            k.curve_to(-46, s * 19, -68, s * 18, -80, s * 4)
+            k.line_to(-80, 0)
+            k.line_to(-67, 0)
+            if s > 0:
+                k.arc(-59, 0, 8, math.pi, 0)
+            else:
+                k.arc_negative(-59, 0, 8, math.pi, 0)
+            k.line_to(-34, 0)
+            k.close_path()
+        paint_shape(c, jaw, P.STEEL, lw=3.5, bbox=(-80, -19, -28, 19))
+        stroke_path(c, lambda k, s=sgn: (k.move_to(-75, s * 6), k.curve_to(-68, s * 13, -52, s * 15, -40, s * 12)),
+                    (1, 1, 1, 0.85), 2.5)
+        c.restore()
+    # the spring that pushes the handles apart: a steel V from one handle to the other
+    ends = []
+    for sgn in (1, -1):
+        p = clipper_handle_line(-sgn)[2]
+        ends.append(rotated((p[0] - 8, p[1] * 0.8), CLIPPER_PIVOT, -sgn * ang))
+    def spring(k):
+        k.move_to(*ends[0])
+        k.line_to(-10, 0)
+        k.line_to(*ends[1])
+    stroke_path(c, spring, OUTLINE, 5)
+    stroke_path(c, spring, P.STEEL_D, 2.5)
+    paint_shape(c, lambda k: circle(k, *CLIPPER_PIVOT, 7), P.GOLD, lw=3)
+    fill_path(c, lambda k: circle(k, CLIPPER_PIVOT[0] - 2, 2, 2.5), (1, 1, 1, 0.8))
 
 
 def nail_cutter_desk():

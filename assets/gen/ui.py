@@ -74,7 +74,7 @@ def panel():
 
 
 def round_button(c, r, col, icon):
-    fill_path(c, lambda k: circle(k, 0, -4, r), (0.3, 0.1, 0.2, 0.25))
+    fill_path(c, lambda k: circle(k, 0, -3, r), (0.3, 0.1, 0.2, 0.25))
     g = rgrad(-r * 0.3, r * 0.4, r * 1.4, [(0, lighter(col, 0.4)), (0.6, col), (1, darker(col, 0.3))])
     paint_shape(c, lambda k: circle(k, 0, 0, r), g, lw=5, shade=False)
     stroke_path(c, lambda k: circle(k, 0, 0, r - 7), (1, 1, 1, 0.6), 3)
@@ -107,7 +107,7 @@ def menu_icon(kind):
         'Refresh': (hexc('#FFB347'), lambda c: refresh(c)),
     }
     col, icon = icons[kind]
-    round_button(c, 38, col, icon)
+    round_button(c, 37, col, icon)
     return p
 
 
@@ -196,13 +196,14 @@ def close_button():
 def shower():
     p = Pic(200, 182, 400, 933)
     c = p.ctx
-    # the hose comes down from the top edge
+    # the hose comes down from its mount on the ceiling
     def hose(k):
-        k.move_to(430, 1030)
+        k.move_to(430, 1008)
         k.curve_to(430, 990, 440, 975, 420, 955)
     stroke_path(c, hose, OUTLINE, 22)
     stroke_path(c, hose, P.STEEL, 15)
     stroke_path(c, hose, (1, 1, 1, 0.6), 4)
+    paint_shape(c, lambda k: crect(k, 430, 1013, 46, 10, 4), P.STEEL, lw=3.5)
     def head(k):
         k.move_to(340, 930)
         k.curve_to(350, 960, 450, 960, 460, 930)

@@ -46,10 +46,6 @@ std::string locate(const std::string& file, const char* what) {
     return file;
 }
 
-// The record is for tests and the scenario runner; in a long session it keeps only the newer half once
-// it is full, so it cannot grow without bound.
-constexpr std::size_t kMaxCalls = 100000;
-
 // One-shot effects are never told they ended; keep only this many for stopEffect to find.
 constexpr std::size_t kMaxTracked = 256;
 
@@ -74,8 +70,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioEngine::record(const AudioCall& call) {
-    if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
-    calls_.push_back(call);
+    observers_.notify(&AudioObserver::audioCall, call);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
@@ -177,7 +172,7 @@ void AudioEngine::setEffectsVolume(float volume) {
 }
 
 void AudioEngine::clearRecord() {
-    calls_.clear();
+    observers_.notify(&AudioObserver::audioCleared);
     playing_.clear();
     looping_.clear();
     volume_ = 1.0f;

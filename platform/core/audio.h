@@ -2,9 +2,10 @@
 //
 // AudioEngine is the front: it keeps the rules (effect ids unique for the life of the process, effects
 // volume clamped to 0..1 and applied to every effect including looping ones already playing, music
-// resumed rather than restarted) and records every call with its game time, so tests and the scenario
-// runner can read what the game asked for. It forwards to an AudioBackend that makes the sound: the null
-// backend (default, silent, for headless runs) or the SDL_mixer one of the window build.
+// resumed rather than restarted) and tells its observers of every call with its game time (a host that
+// reports what the game asked for installs one: the SessionRecord of session_record.h). It forwards to
+// an AudioBackend that makes the sound: the null backend (default, silent, for headless runs) or the
+// SDL_mixer one of the window build.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/core/observer_list.h"
 
 namespace engine {
 
@@ -29,7 +32,7 @@ class AudioBackend {
     virtual void setEffectsVolume(float volume) = 0;
 };
 
-// One recorded call. Fields that do not apply to an op keep their defaults.
+// One call the front got. Fields that do not apply to an op keep their defaults.
 struct AudioCall {
     double t = 0;
     std::string op;  // play_music, pause_music, resume_music, play_effect, stop_effect,
@@ -39,6 +42,15 @@ struct AudioCall {
     float pitch = 1, pan = 0, gain = 1;
     unsigned id = 0;
     float value = 0;
+};
+
+// Watches the front's calls. Observers are not owned; one removes itself before it goes.
+class AudioObserver {
+  public:
+    virtual ~AudioObserver() = default;
+    virtual void audioCall(const AudioCall& call) = 0;
+    // A new launch (clearRecord): the calls seen so far no longer count.
+    virtual void audioCleared() {}
 };
 
 class AudioEngine {
@@ -68,9 +80,13 @@ class AudioEngine {
 
     // Looping effects started and not yet stopped.
     const std::set<unsigned>& loopingEffects() const { return looping_; }
-    const std::vector<AudioCall>& calls() const { return calls_; }
-    // Forget recorded calls, the music state and the volume (a new launch); ids keep counting.
+    // A new launch: forget the music state, the volume and the looping effects, and tell the observers to
+    // forget the calls they saw; ids keep counting.
     void clearRecord();
+
+    // An observer added twice is told once; removing one that was never added is harmless.
+    void addObserver(AudioObserver* observer) { observers_.add(observer); }
+    void removeObserver(AudioObserver* observer) { observers_.remove(observer); }
 
   private:
     AudioEngine();
@@ -80,7 +96,7 @@ class AudioEngine {
         int handle;
     };
     std::unique_ptr<AudioBackend> backend_;
-    std::vector<AudioCall> calls_;
+    ObserverList<AudioObserver> observers_;
     std::vector<Playing> playing_;
     std::set<unsigned> looping_;
     unsigned nextId_ = 1;

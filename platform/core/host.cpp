@@ -45,7 +45,7 @@ bool HostBridge::findStaticMethod(HostMethod& method, const std::string& classPa
     method.signature = signature;
     if (!backend_ || !backend_->findStaticMethod(method)) {
         if (!backend_) log::warn("host: no host backend; %s is not served", name.c_str());
-        requests_.push_back({now(), name, false});
+        record({now(), name, false});
         return false;
     }
     return true;
@@ -53,11 +53,19 @@ bool HostBridge::findStaticMethod(HostMethod& method, const std::string& classPa
 
 void HostBridge::callStaticVoidMethod(const HostMethod& method) {
     if (!backend_) {
-        requests_.push_back({now(), method.name, false});
+        record({now(), method.name, false});
         return;
     }
     backend_->callStaticVoidMethod(method);
-    requests_.push_back({now(), method.name, true});
+    record({now(), method.name, true});
+}
+
+void HostBridge::record(const HostRequest& request) {
+    observers_.notify(&HostObserver::hostRequest, request);
+}
+
+void HostBridge::clearRecord() {
+    observers_.notify(&HostObserver::hostCleared);
 }
 
 void HostBridge::release(HostMethod& method) {

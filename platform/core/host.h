@@ -1,14 +1,17 @@
 // The bridge to the host activity: static methods of a host class, looked up by class path, name and
 // signature and called without arguments, the way a Java host is reached through JNI.
 //
-// HostBridge is the front the game calls; it records every request (method, game time, whether it was
-// served) and forwards to a HostBackend: the JNI one in the Android library and the JVM test, the
-// desktop one that logs each request and returns, or none (every lookup fails).
+// HostBridge is the front the game calls; it tells its observers of every request (method, game time,
+// whether it was served: a host that reports them installs the SessionRecord of session_record.h) and
+// forwards to a HostBackend: the JNI one in the Android library and the JVM test, the desktop one that
+// logs each request and returns, or none (every lookup fails).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/core/observer_list.h"
 
 namespace engine {
 
@@ -36,6 +39,15 @@ struct HostRequest {
     bool served = false;
 };
 
+// Watches the requests. Observers are not owned; one removes itself before it goes.
+class HostObserver {
+  public:
+    virtual ~HostObserver() = default;
+    virtual void hostRequest(const HostRequest& request) = 0;
+    // clearRecord: the requests seen so far no longer count.
+    virtual void hostCleared() {}
+};
+
 class HostBridge {
   public:
     static HostBridge& instance();
@@ -47,13 +59,17 @@ class HostBridge {
     void callStaticVoidMethod(const HostMethod& method);
     void release(HostMethod& method);
 
-    const std::vector<HostRequest>& requests() const { return requests_; }
-    void clearRecord() { requests_.clear(); }
+    // Tells the observers to forget the requests they saw (a new launch).
+    void clearRecord();
+    // An observer added twice is told once; removing one that was never added is harmless.
+    void addObserver(HostObserver* observer) { observers_.add(observer); }
+    void removeObserver(HostObserver* observer) { observers_.remove(observer); }
 
   private:
     HostBridge();
+    void record(const HostRequest& request);
     std::unique_ptr<HostBackend> backend_;
-    std::vector<HostRequest> requests_;
+    ObserverList<HostObserver> observers_;
 };
 
 // Logs "host request: <name>" under the tag "host" and serves every request.

@@ -4,12 +4,13 @@
 #include <cstdio>
 
 #include "platform/core/director.h"
+#include "platform/core/observer_list.h"
 
 namespace engine::log {
 namespace {
 
 struct State {
-    std::vector<LogLine> lines;
+    ObserverList<LogObserver> observers;
     bool echo = true;
 };
 
@@ -17,9 +18,6 @@ State& state() {
     static State s;
     return s;
 }
-
-// A long session logs a line per touch; keep the record bounded so memory does not creep.
-constexpr std::size_t kMaxLines = 200000;
 
 void vprint(const char* tag, const char* format, va_list args) {
     char buffer[1024];
@@ -39,9 +37,10 @@ void vprint(const char* tag, const char* format, va_list args) {
     }
     State& s = state();
     if (s.echo) std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
-    if (s.lines.size() >= kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxLines / 2);
-    double t = Director::isAlive() ? Director::instance().time() : 0.0;
-    s.lines.push_back({t, tag ? tag : "", std::move(text)});
+    if (s.observers.empty()) return;
+    const LogLine line{Director::isAlive() ? Director::instance().time() : 0.0, tag ? tag : "",
+                       std::move(text)};
+    s.observers.notify(&LogObserver::logLine, line);
 }
 
 }  // namespace
@@ -60,11 +59,14 @@ void warn(const char* format, ...) {
     va_end(args);
 }
 
-const std::vector<LogLine>& lines() {
-    return state().lines;
-}
 void clear() {
-    state().lines.clear();
+    state().observers.notify(&LogObserver::logCleared);
+}
+void addObserver(LogObserver* observer) {
+    state().observers.add(observer);
+}
+void removeObserver(LogObserver* observer) {
+    state().observers.remove(observer);
 }
 void setEcho(bool on) {
     state().echo = on;

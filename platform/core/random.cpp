@@ -7,7 +7,7 @@ void Random::seed_(std::uint64_t s) {
 }
 
 // splitmix64: tiny, fast, and every seed (0 included) gives a full-quality stream.
-std::uint32_t Random::next() {
+ENGINE_WRAPS_ON_PURPOSE std::uint32_t Random::next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;

@@ -4,13 +4,21 @@
 
 #include <cstdint>
 
+// Marks a function whose unsigned arithmetic wraps on purpose (random streams, hashes), so the sanitizer
+// build's wrap-around check, which holds everywhere else, leaves it alone.
+#if defined(__clang__)
+#define ENGINE_WRAPS_ON_PURPOSE __attribute__((no_sanitize("unsigned-integer-overflow")))
+#else
+#define ENGINE_WRAPS_ON_PURPOSE
+#endif
+
 namespace engine {
 
 class Random {
   public:
     explicit Random(std::uint64_t seed = 1) { seed_(seed); }
     void seed(std::uint64_t s) { seed_(s); }
-    std::uint32_t next();
+    ENGINE_WRAPS_ON_PURPOSE std::uint32_t next();
     // Uniform in [0, 1).
     float unit();
     // Uniform in [-1, 1), the usual form for "value +- variance".

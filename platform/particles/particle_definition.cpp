@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -27,6 +28,8 @@ namespace {
 // corrupt or hostile stream must not take the memory.
 constexpr std::size_t kMaxInflatedBytes = 64u << 20;
 constexpr std::uint32_t kMaxImageSide = 4096;
+// The editors' default blending, in their GL numbering: source alpha over one minus source alpha.
+constexpr int kBlendSource = 770, kBlendDestination = 771;
 
 std::string trim(const char* s) {
     std::string t(s ? s : "");
@@ -60,6 +63,32 @@ NumberRead readNumber(const pugi::xml_node& value, double* out) {
     return NumberRead::kOk;
 }
 
+// A double narrowed to float without the undefined conversion: what lies beyond float's range becomes
+// the infinity that rounding to nearest would give, exactly where it would give it.
+float toFloat(double v) {
+    constexpr double kOverflow = 0x1.ffffffp127;  // halfway between float's largest value and 2^128
+    if (v >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (v <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    return float(v);
+}
+
+// Whether a float rounds (or truncates) to a value int holds; false for NaN and the infinities. The
+// conversion is undefined outside that range, so every int field asks first.
+bool fitsInt(float v) {
+    return v >= -2147483648.0f && v < 2147483648.0f;
+}
+
+// A whole number as the clamp messages print it: from the value as used while a 64-bit integer holds
+// it, else the file's own figure (so -1e308 reads as that, not as the infinity it became).
+std::string wholeText(float v, double written, bool rounded) {
+    if (v >= -9.2e18f && v < 9.2e18f) {
+        return std::to_string(rounded ? std::llround(v) : static_cast<long long>(v));
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", written);
+    return buf;
+}
+
 class DictReader {
   public:
     DictReader(const pugi::xml_node& dict, std::vector<std::string>* issues) : issues_(issues) {
@@ -79,15 +108,15 @@ class DictReader {
 
     bool has(const char* key) const { return values_.count(key) != 0; }
 
-    // The first of the spellings that is present and readable; the default otherwise.
-    float number(std::initializer_list<const char*> keys, float fallback) const {
+    // The first of the spellings that is present and readable, as written; the default otherwise.
+    double number(std::initializer_list<const char*> keys, double fallback) const {
         for (const char* key : keys) {
             auto it = values_.find(key);
             if (it == values_.end()) continue;
             double v = 0;
             switch (readNumber(it->second, &v)) {
                 case NumberRead::kOk:
-                    return float(v);
+                    return v;
                 case NumberRead::kEmpty:
                     break;
                 case NumberRead::kBad:
@@ -98,7 +127,6 @@ class DictReader {
         }
         return fallback;
     }
-    float number(const char* key, float fallback) const { return number({key}, fallback); }
 
     std::string string(const char* key) const {
         auto it = values_.find(key);
@@ -109,12 +137,6 @@ class DictReader {
     std::unordered_map<std::string, pugi::xml_node> values_;
     std::vector<std::string>* issues_;
 };
-
-ParticleColor readColor(const DictReader& d, const char* prefix, ParticleColor fallback) {
-    std::string p(prefix);
-    return {d.number((p + "Red").c_str(), fallback.r), d.number((p + "Green").c_str(), fallback.g),
-            d.number((p + "Blue").c_str(), fallback.b), d.number((p + "Alpha").c_str(), fallback.a)};
-}
 
 std::string joined(const std::vector<std::string>& parts, const char* sep) {
     std::string out;
@@ -297,6 +319,146 @@ std::shared_ptr<ParticleDefinition> invalidDefinition(const std::string& file) {
     return def;
 }
 
+// The root <dict> of the document, or null after the one log line that says why there is none.
+pugi::xml_node rootDict(pugi::xml_document& doc, const std::string& file, const char* text,
+                        std::size_t size) {
+    pugi::xml_parse_result parsed = doc.load_buffer(text, size);
+    if (!parsed) {
+        log::warn("particle definition \"%s\" is malformed (XML: %s at byte %td); the system stays empty",
+                  file.c_str(), parsed.description(), std::ptrdiff_t(parsed.offset));
+        return {};
+    }
+    pugi::xml_node dict = doc.child("plist").child("dict");
+    if (!dict) dict = doc.child("dict");
+    if (!dict) {
+        log::warn("particle definition \"%s\" is malformed (no <plist><dict>); the system stays empty",
+                  file.c_str());
+    }
+    return dict;
+}
+
+// Numbers that become an int or a flag, held as the file wrote them until they are checked (readNumbers
+// sets them all).
+struct WholeFields {
+    double maxParticles = 0, emitterType = 0, blendSource = 0, blendDestination = 0;
+    float rotationIsDir = 0;
+};
+
+// One number of the file and where it goes: a float field, or one of the WholeFields.
+struct NumberSlot {
+    std::string key;
+    const char* alias;  // a second spelling some editors write, or null
+    float fallback;
+    float* real = nullptr;
+    double* whole = nullptr;
+};
+
+// Every number of a definition, in the order the file is read (and its complaints are listed).
+std::vector<NumberSlot> numberSlots(ParticleDefinition& p, WholeFields& w) {
+    std::vector<NumberSlot> slots = {
+        {"maxParticles", nullptr, 100, nullptr, &w.maxParticles},
+        {"duration", nullptr, -1, &p.duration},
+        {"emitterType", nullptr, 0, nullptr, &w.emitterType},
+        {"angle", nullptr, 0, &p.angle},
+        {"angleVariance", nullptr, 0, &p.angleVariance},
+        {"particleLifespan", nullptr, 1, &p.lifespan},
+        {"particleLifespanVariance", nullptr, 0, &p.lifespanVariance},
+        {"gravityx", nullptr, 0, &p.gravity.x},
+        {"gravityy", nullptr, 0, &p.gravity.y},
+        {"speed", nullptr, 0, &p.speed},
+        {"speedVariance", nullptr, 0, &p.speedVariance},
+        {"radialAcceleration", "radialAccel", 0, &p.radialAcceleration},
+        {"radialAccelVariance", "radialAccelerationVariance", 0, &p.radialAccelerationVariance},
+        {"tangentialAcceleration", "tangentialAccel", 0, &p.tangentialAcceleration},
+        {"tangentialAccelVariance", "tangentialAccelerationVariance", 0, &p.tangentialAccelerationVariance},
+        {"rotationIsDir", nullptr, 0, &w.rotationIsDir},
+        {"maxRadius", nullptr, 0, &p.maxRadius},
+        {"maxRadiusVariance", nullptr, 0, &p.maxRadiusVariance},
+        {"minRadius", nullptr, 0, &p.minRadius},
+        {"minRadiusVariance", nullptr, 0, &p.minRadiusVariance},
+        {"rotatePerSecond", nullptr, 0, &p.rotatePerSecond},
+        {"rotatePerSecondVariance", nullptr, 0, &p.rotatePerSecondVariance},
+        {"sourcePositionx", nullptr, 0, &p.sourcePosition.x},
+        {"sourcePositiony", nullptr, 0, &p.sourcePosition.y},
+        {"sourcePositionVariancex", nullptr, 0, &p.sourcePositionVariance.x},
+        {"sourcePositionVariancey", nullptr, 0, &p.sourcePositionVariance.y},
+        {"startParticleSize", nullptr, 0, &p.startSize},
+        {"startParticleSizeVariance", nullptr, 0, &p.startSizeVariance},
+        {"finishParticleSize", nullptr, -1, &p.finishSize},
+        {"finishParticleSizeVariance", nullptr, 0, &p.finishSizeVariance},
+        {"rotationStart", nullptr, 0, &p.rotationStart},
+        {"rotationStartVariance", nullptr, 0, &p.rotationStartVariance},
+        {"rotationEnd", nullptr, 0, &p.rotationEnd},
+        {"rotationEndVariance", nullptr, 0, &p.rotationEndVariance},
+    };
+    // Colours: each channel defaults to what a fresh definition holds.
+    using P = ParticleDefinition;
+    const std::pair<const char*, ParticleColor P::*> colours[] = {
+        {"startColor", &P::startColor},
+        {"startColorVariance", &P::startColorVariance},
+        {"finishColor", &P::finishColor},
+        {"finishColorVariance", &P::finishColorVariance}};
+    const std::pair<const char*, float ParticleColor::*> channels[] = {{"Red", &ParticleColor::r},
+                                                                       {"Green", &ParticleColor::g},
+                                                                       {"Blue", &ParticleColor::b},
+                                                                       {"Alpha", &ParticleColor::a}};
+    for (const auto& [prefix, colour] : colours) {
+        for (const auto& [name, channel] : channels) {
+            float& f = (p.*colour).*channel;
+            slots.push_back({std::string(prefix) + name, nullptr, f, &f});
+        }
+    }
+    slots.push_back({"blendFuncSource", nullptr, kBlendSource, nullptr, &w.blendSource});
+    slots.push_back({"blendFuncDestination", nullptr, kBlendDestination, nullptr, &w.blendDestination});
+    return slots;
+}
+
+void readNumbers(const DictReader& d, ParticleDefinition& p, WholeFields& w) {
+    for (const NumberSlot& s : numberSlots(p, w)) {
+        const double v =
+            s.alias ? d.number({s.key.c_str(), s.alias}, s.fallback) : d.number({s.key.c_str()}, s.fallback);
+        if (s.real) *s.real = toFloat(v);
+        if (s.whole) *s.whole = v;
+    }
+    if (p.duration < 0) p.duration = -1;  // any negative duration is "forever" in the editors
+    p.rotationIsDir = w.rotationIsDir != 0;
+}
+
+// An int field rounded as the editors round it; a figure no int holds is replaced by the default.
+int wholeField(const char* key, double written, int fallback, std::vector<std::string>* issues) {
+    const float v = toFloat(written);
+    if (fitsInt(v)) return int(std::lround(v));
+    issues->push_back(std::string(key) + " " + wholeText(v, written, true) + " is out of range; " +
+                      std::to_string(fallback) + " used");
+    return fallback;
+}
+
+// The int fields, and the clamps of what would break the emitter.
+void checkWholeFields(ParticleDefinition& p, const WholeFields& w, std::vector<std::string>* issues) {
+    p.mode = wholeField("emitterType", w.emitterType, 0, issues) == 1 ? ParticleDefinition::Mode::kRadius
+                                                                      : ParticleDefinition::Mode::kGravity;
+    p.blendFuncSource = wholeField("blendFuncSource", w.blendSource, kBlendSource, issues);
+    p.blendFuncDestination =
+        wholeField("blendFuncDestination", w.blendDestination, kBlendDestination, issues);
+    float maxParticles = toFloat(w.maxParticles);
+    if (!(maxParticles >= 1)) {
+        issues->push_back("maxParticles " + wholeText(maxParticles, w.maxParticles, false) + " raised to 1");
+        maxParticles = 1;
+    } else if (maxParticles > float(ParticleDefinition::kMaxParticlesCap)) {
+        issues->push_back("maxParticles " + wholeText(maxParticles, w.maxParticles, true) + " capped at " +
+                          std::to_string(ParticleDefinition::kMaxParticlesCap));
+        maxParticles = float(ParticleDefinition::kMaxParticlesCap);
+    }
+    p.maxParticles = int(std::lround(maxParticles));
+    if (!(p.lifespan >= ParticleDefinition::kMinLifespan)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "particleLifespan %g raised to %g", double(p.lifespan),
+                      double(ParticleDefinition::kMinLifespan));
+        issues->push_back(buf);
+        p.lifespan = ParticleDefinition::kMinLifespan;
+    }
+}
+
 struct DefinitionCache {
     std::unordered_map<std::string, std::shared_ptr<const ParticleDefinition>> byFile;
     bool observing = false;
@@ -352,12 +514,17 @@ bool decodeBase64(const std::string& text, std::vector<std::uint8_t>* out, std::
 
 bool inflateAuto(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out,
                  std::string* error) {
+    // zlib counts its input in uInt; the cap on the output makes a larger input pointless anyway.
+    if (size > std::numeric_limits<uInt>::max()) {
+        *error = "zlib: image data too large";
+        return false;
+    }
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 32) != Z_OK) {  // +32: zlib or gzip header, detected
         *error = "zlib: cannot initialise";
         return false;
     }
-    std::vector<std::uint8_t> result(std::max<std::size_t>(size * 4, 1024));
+    std::vector<std::uint8_t> result(std::clamp<std::size_t>(size, 256, kMaxInflatedBytes / 4) * 4);
     zs.next_in = const_cast<Bytef*>(data);
     zs.avail_in = uInt(size);
     int rc = Z_OK;
@@ -443,19 +610,8 @@ bool decodeTiff(const std::uint8_t* data, std::size_t size, int* width, int* hei
 std::shared_ptr<ParticleDefinition> parseParticleDefinition(const std::string& file, const char* text,
                                                             std::size_t size) {
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text, size);
-    if (!parsed) {
-        log::warn("particle definition \"%s\" is malformed (XML: %s at byte %td); the system stays empty",
-                  file.c_str(), parsed.description(), std::ptrdiff_t(parsed.offset));
-        return invalidDefinition(file);
-    }
-    pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) dict = doc.child("dict");
-    if (!dict) {
-        log::warn("particle definition \"%s\" is malformed (no <plist><dict>); the system stays empty",
-                  file.c_str());
-        return invalidDefinition(file);
-    }
+    pugi::xml_node dict = rootDict(doc, file, text, size);
+    if (!dict) return invalidDefinition(file);
 
     std::vector<std::string> issues;
     DictReader d(dict, &issues);
@@ -470,72 +626,10 @@ std::shared_ptr<ParticleDefinition> parseParticleDefinition(const std::string& f
     }
     if (!missing.empty()) issues.push_back("missing " + joined(missing, ", ") + " (defaults used)");
 
-    float maxParticles = d.number("maxParticles", 100);
-    p.duration = d.number("duration", -1);
-    if (p.duration < 0) p.duration = -1;  // any negative duration is "forever" in the editors
-    p.mode = std::lround(d.number("emitterType", 0)) == 1 ? ParticleDefinition::Mode::kRadius
-                                                          : ParticleDefinition::Mode::kGravity;
-    p.angle = d.number("angle", 0);
-    p.angleVariance = d.number("angleVariance", 0);
-    p.lifespan = d.number("particleLifespan", 1);
-    p.lifespanVariance = d.number("particleLifespanVariance", 0);
-
-    p.gravity = Vec2(d.number("gravityx", 0), d.number("gravityy", 0));
-    p.speed = d.number("speed", 0);
-    p.speedVariance = d.number("speedVariance", 0);
-    p.radialAcceleration = d.number({"radialAcceleration", "radialAccel"}, 0);
-    p.radialAccelerationVariance = d.number({"radialAccelVariance", "radialAccelerationVariance"}, 0);
-    p.tangentialAcceleration = d.number({"tangentialAcceleration", "tangentialAccel"}, 0);
-    p.tangentialAccelerationVariance =
-        d.number({"tangentialAccelVariance", "tangentialAccelerationVariance"}, 0);
-    p.rotationIsDir = d.number("rotationIsDir", 0) != 0;
-
-    p.maxRadius = d.number("maxRadius", 0);
-    p.maxRadiusVariance = d.number("maxRadiusVariance", 0);
-    p.minRadius = d.number("minRadius", 0);
-    p.minRadiusVariance = d.number("minRadiusVariance", 0);
-    p.rotatePerSecond = d.number("rotatePerSecond", 0);
-    p.rotatePerSecondVariance = d.number("rotatePerSecondVariance", 0);
-
-    p.sourcePosition = Vec2(d.number("sourcePositionx", 0), d.number("sourcePositiony", 0));
-    p.sourcePositionVariance =
-        Vec2(d.number("sourcePositionVariancex", 0), d.number("sourcePositionVariancey", 0));
-
-    p.startSize = d.number("startParticleSize", 0);
-    p.startSizeVariance = d.number("startParticleSizeVariance", 0);
-    p.finishSize = d.number("finishParticleSize", -1);
-    p.finishSizeVariance = d.number("finishParticleSizeVariance", 0);
-    p.rotationStart = d.number("rotationStart", 0);
-    p.rotationStartVariance = d.number("rotationStartVariance", 0);
-    p.rotationEnd = d.number("rotationEnd", 0);
-    p.rotationEndVariance = d.number("rotationEndVariance", 0);
-
-    p.startColor = readColor(d, "startColor", {1, 1, 1, 1});
-    p.startColorVariance = readColor(d, "startColorVariance", {});
-    p.finishColor = readColor(d, "finishColor", {1, 1, 1, 0});
-    p.finishColorVariance = readColor(d, "finishColorVariance", {});
-
-    p.blendFuncSource = int(std::lround(d.number("blendFuncSource", 770)));
-    p.blendFuncDestination = int(std::lround(d.number("blendFuncDestination", 771)));
-
-    // Clamp what would break the emitter.
-    if (!(maxParticles >= 1)) {
-        issues.push_back("maxParticles " + std::to_string(int(maxParticles)) + " raised to 1");
-        maxParticles = 1;
-    } else if (maxParticles > float(ParticleDefinition::kMaxParticlesCap)) {
-        issues.push_back("maxParticles " + std::to_string(std::lround(maxParticles)) + " capped at " +
-                         std::to_string(ParticleDefinition::kMaxParticlesCap));
-        maxParticles = float(ParticleDefinition::kMaxParticlesCap);
-    }
-    p.maxParticles = int(std::lround(maxParticles));
-    if (!(p.lifespan >= ParticleDefinition::kMinLifespan)) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "particleLifespan %g raised to %g", double(p.lifespan),
-                      double(ParticleDefinition::kMinLifespan));
-        issues.push_back(buf);
-        p.lifespan = ParticleDefinition::kMinLifespan;
-    }
-    float rate = d.number("emissionRate", 0);
+    WholeFields whole;
+    readNumbers(d, p, whole);
+    checkWholeFields(p, whole, &issues);
+    const float rate = toFloat(d.number({"emissionRate"}, 0));
     p.emissionRate = rate > 0 ? rate : float(p.maxParticles) / p.lifespan;
 
     p.textureFileName = d.string("textureFileName");

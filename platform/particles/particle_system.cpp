@@ -26,8 +26,10 @@ struct Particle {
     float timeToLive;
 };
 
+// NaN (an infinite colour and variance of a definition meet as inf - inf) counts as 0: the byte cast
+// after it must never see it.
 float clamp01(float v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
+    return v > 0 ? (v < 1 ? v : 1) : 0;
 }
 
 std::uint8_t toByte(float v) {

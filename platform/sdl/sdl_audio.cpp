@@ -99,15 +99,26 @@ std::string SdlMixerAudioBackend::resolve(const std::string& path) const {
     return path;
 }
 
+bool SdlMixerAudioBackend::withinSizeCap(const std::string& path, const std::string& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size <= kMaxSoundFileBytes) return true;
+    if (oversized_.insert(path).second) {
+        log::warn("sound %s refused: %ju bytes, over the cap of %ju; it stays silent", path.c_str(), size,
+                  kMaxSoundFileBytes);
+    }
+    return false;
+}
+
 Mix_Chunk* SdlMixerAudioBackend::chunkFor(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
     const std::string file = resolve(path);
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* chunk = withinSizeCap(path, file) ? Mix_LoadWAV(file.c_str()) : nullptr;
     // A missing file was already reported by the audio front; only a file that is there but does not
     // decode is news.
     std::error_code ec;
-    if (!chunk && std::filesystem::exists(file, ec)) {
+    if (!chunk && !oversized_.count(path) && std::filesystem::exists(file, ec)) {
         log::warn("sound %s cannot be played: %s", path.c_str(), Mix_GetError());
     }
     chunks_[path] = chunk;
@@ -137,10 +148,10 @@ void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
         if (music_) Mix_FreeMusic(music_);
         musicPath_ = path;
         const std::string file = resolve(path);
-        music_ = Mix_LoadMUS(file.c_str());
+        music_ = withinSizeCap(path, file) ? Mix_LoadMUS(file.c_str()) : nullptr;
         if (!music_) {
             std::error_code ec;
-            if (std::filesystem::exists(file, ec)) {
+            if (!oversized_.count(path) && std::filesystem::exists(file, ec)) {
                 log::warn("music %s cannot be played: %s", path.c_str(), Mix_GetError());
             }
             return;

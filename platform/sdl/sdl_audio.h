@@ -17,7 +17,8 @@
 // a track over, and does nothing when no track is paused).
 //
 // Paths are used as given when they name a file, else looked up on the resource search path. A file that
-// is missing or cannot be decoded logs one line (once per file) and its plays return -1.
+// is missing or cannot be decoded logs one line (once per file) and its plays return -1. So does a file
+// over kMaxSoundFileBytes, without being read: SDL_mixer decodes a whole effect into memory up front.
 //
 // Only one backend may be open at a time: the mixer is process-wide.
 #pragma once
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/audio.h"
@@ -42,6 +44,9 @@ class SdlMixerAudioBackend : public AudioBackend {
     ~SdlMixerAudioBackend() override;
     SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
     SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
+
+    // No sound of the game comes near it; a file this large is a mistake, not worth its memory.
+    static constexpr std::uintmax_t kMaxSoundFileBytes = 32u << 20;
 
     // False when neither a device nor the dummy driver could be opened.
     bool ok() const { return open_; }
@@ -73,6 +78,8 @@ class SdlMixerAudioBackend : public AudioBackend {
     };
     Mix_Chunk* chunkFor(const std::string& path);
     std::string resolve(const std::string& path) const;
+    // False (with one log line per path) when the file is over the size cap.
+    bool withinSizeCap(const std::string& path, const std::string& file);
     void applyVolume(int channel);
     bool growChannels();
 
@@ -82,6 +89,7 @@ class SdlMixerAudioBackend : public AudioBackend {
     float volume_ = 1.0f;
     std::vector<Channel> channels_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: failed, not retried
+    std::unordered_set<std::string> oversized_;           // paths refused for their size, already reported
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
 };

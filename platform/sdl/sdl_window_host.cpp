@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/director.h"
@@ -54,42 +56,22 @@ void fitToDisplay(int* w, int* h) {
 
 bool parseWindowSize(const std::string& text, int* width, int* height) {
     const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-    auto number = [](const std::string& s, int* out) {
-        if (s.empty() || s.size() > 5) return false;
-        for (char c : s) {
-            if (c < '0' || c > '9') return false;
-        }
-        *out = std::atoi(s.c_str());
-        return *out >= 64 && *out <= 8192;
+    if (x == std::string::npos) return false;
+    // Digits only (no sign, no blanks), read with overflow reported rather than wrapped.
+    auto number = [](std::string_view s, int* out) {
+        if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        int v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size() || v < 64 || v > 8192) return false;
+        *out = v;
+        return true;
     };
+    const std::string_view all(text);
     int w = 0, h = 0;
-    if (!number(text.substr(0, x), &w) || !number(text.substr(x + 1), &h)) return false;
+    if (!number(all.substr(0, x), &w) || !number(all.substr(x + 1), &h)) return false;
     *width = w;
     *height = h;
     return true;
-}
-
-const char* inputKindName(InputKind kind) {
-    switch (kind) {
-        case InputKind::kTouchBegan:
-            return "touch_began";
-        case InputKind::kTouchMoved:
-            return "touch_moved";
-        case InputKind::kTouchEnded:
-            return "touch_ended";
-        case InputKind::kTouchCancelled:
-            return "touch_cancelled";
-        case InputKind::kKeyPressed:
-            return "key_pressed";
-        case InputKind::kKeyReleased:
-            return "key_released";
-        case InputKind::kBackground:
-            return "background";
-        case InputKind::kForeground:
-            return "foreground";
-    }
-    return "unknown";
 }
 
 SdlWindowHost::SdlWindowHost(WindowOptions options) : options_(std::move(options)) {}
@@ -237,31 +219,8 @@ Vec2 SdlWindowHost::mousePixels(int x, int y) const {
 }
 
 void SdlWindowHost::feed(InputKind kind, Vec2 pixels, int keyCode) {
-    EventDispatcher& events = Director::instance().events();
-    switch (kind) {
-        case InputKind::kTouchBegan:
-            events.touchBegan(0, pixels);
-            break;
-        case InputKind::kTouchMoved:
-            events.touchMoved(0, pixels);
-            break;
-        case InputKind::kTouchEnded:
-            events.touchEnded(0, pixels);
-            break;
-        case InputKind::kTouchCancelled:
-            events.touchCancelled(0, pixels);
-            break;
-        case InputKind::kKeyPressed:
-            events.keyPressed(keyCode);
-            break;
-        case InputKind::kKeyReleased:
-            events.keyReleased(keyCode);
-            break;
-        case InputKind::kBackground:
-        case InputKind::kForeground:
-            break;  // the caller tells the application
-    }
-    if (observer_) observer_(InputRecord{kind, pixels, keyCode, Director::instance().frameCount()});
+    const InputRecord record = deliverInput(kind, pixels, keyCode);
+    if (observer_) observer_(record);
 }
 
 void SdlWindowHost::updateForeground(Application& app) {
@@ -282,6 +241,32 @@ void SdlWindowHost::updateForeground(Application& app) {
     }
 }
 
+void SdlWindowHost::onWindowEvent(Application& app, std::uint8_t event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        default:
+            break;
+    }
+    updateForeground(app);
+}
+
 void SdlWindowHost::pumpEvents(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -290,29 +275,7 @@ void SdlWindowHost::pumpEvents(Application& app) {
                 quit_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE:
-                        quit_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        minimized_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        minimized_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        focused_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        focused_ = true;
-                        break;
-                    default:
-                        break;
-                }
-                updateForeground(app);
+                onWindowEvent(app, e.window.event);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !touching_ && !background_) {

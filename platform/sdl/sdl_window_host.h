@@ -24,11 +24,13 @@
 //   window closed                             -> run() returns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/core/application.h"
+#include "platform/core/input_record.h"
 #include "platform/core/types.h"
 
 struct SDL_Window;
@@ -57,27 +59,6 @@ struct WindowOptions {
 // Parses "WxH" (e.g. "768x1024"); both at least 64 and at most 8192. False leaves the outputs alone.
 bool parseWindowSize(const std::string& text, int* width, int* height);
 
-enum class InputKind {
-    kTouchBegan,
-    kTouchMoved,
-    kTouchEnded,
-    kTouchCancelled,
-    kKeyPressed,
-    kKeyReleased,
-    kBackground,
-    kForeground
-};
-
-const char* inputKindName(InputKind kind);  // "touch_began", ..., "background", "foreground"
-
-// One input the host fed to the game.
-struct InputRecord {
-    InputKind kind;
-    Vec2 pixels;  // view pixels, origin top left (touches; (0, 0) otherwise)
-    int keyCode;  // keys; 0 otherwise
-    long frame;   // Director::frameCount() when fed: it reaches the game before that frame's update
-};
-
 class SdlWindowHost {
   public:
     explicit SdlWindowHost(WindowOptions options);
@@ -86,9 +67,7 @@ class SdlWindowHost {
     SdlWindowHost& operator=(const SdlWindowHost&) = delete;
 
     // Called for every input right after it was fed (a recorder writes scripts from it).
-    void setInputObserver(std::function<void(const InputRecord&)> observer) {
-        observer_ = std::move(observer);
-    }
+    void setInputObserver(InputObserver observer) { observer_ = std::move(observer); }
     // Called after every frame with the Director's frame count.
     void setFrameObserver(std::function<void(long frame)> observer) { frameObserver_ = std::move(observer); }
 
@@ -108,13 +87,14 @@ class SdlWindowHost {
     bool open(Application& app);
     void close();
     void pumpEvents(Application& app);
+    void onWindowEvent(Application& app, std::uint8_t event);
     void feed(InputKind kind, Vec2 pixels, int keyCode);
     Vec2 mousePixels(int x, int y) const;
     void updateForeground(Application& app);
     bool saveFrame(const std::string& path);
 
     WindowOptions options_;
-    std::function<void(const InputRecord&)> observer_;
+    InputObserver observer_;
     std::function<void(long)> frameObserver_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -9,7 +9,7 @@
 // The player lives in JavaScript, on Module.salonAudio; the C++ side resolves files and numbers the
 // handles. See web_audio.h for the rules it keeps.
 // clang-format off
-EM_JS(void, salon_audio_install, (const char* soundDir), {
+EM_JS(void, salon_audio_install, (const char* soundDir, double maxBytes), {
     if (Module.salonAudio) return;
     var dir = UTF8ToString(soundDir);
     var A = {
@@ -31,6 +31,8 @@ EM_JS(void, salon_audio_install, (const char* soundDir), {
             entry = A.buffers[path] = {buffer: null, waiting: [], failed: false};
             var bytes;
             try {
+                // Over the cap the C++ side has said so when it was asked for; it is never read.
+                if (FS.stat(path).size > maxBytes) { entry.failed = true; return; }
                 bytes = FS.readFile(path);
             } catch (e) {
                 entry.failed = true;
@@ -252,10 +254,15 @@ bool isFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+std::uintmax_t fileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0 ? std::uintmax_t(st.st_size) : 0;
+}
 }  // namespace
 
 WebAudioBackend::WebAudioBackend(std::string soundDir) {
-    salon_audio_install(soundDir.c_str());
+    salon_audio_install(soundDir.c_str(), double(kMaxSoundFileBytes));
 }
 
 WebAudioBackend::~WebAudioBackend() {
@@ -265,13 +272,25 @@ WebAudioBackend::~WebAudioBackend() {
 }
 
 std::string WebAudioBackend::resolve(const std::string& path) {
-    if (isFile(path)) return path;
-    if (!path.empty() && path[0] != '/') {
+    std::string file;
+    if (isFile(path)) {
+        file = path;
+    } else if (!path.empty() && path[0] != '/') {
         if (auto full = resources::fullPath(path)) {
-            if (isFile(*full)) return *full;
+            if (isFile(*full)) file = *full;
         }
     }
-    if (reported_.insert(path).second) log::warn("audio: \"%s\" not found; it stays silent", path.c_str());
+    if (file.empty()) {
+        if (reported_.insert(path).second)
+            log::warn("audio: \"%s\" not found; it stays silent", path.c_str());
+        return "";
+    }
+    const std::uintmax_t size = fileSize(file);
+    if (size <= kMaxSoundFileBytes) return file;
+    if (reported_.insert(path).second) {
+        log::warn("audio: \"%s\" refused: %ju bytes, over the cap of %ju; it stays silent", path.c_str(),
+                  size, kMaxSoundFileBytes);
+    }
     return "";
 }
 

@@ -18,10 +18,12 @@
 // a track over, and does nothing when no track is paused). The effects volume does not apply to it.
 //
 // Paths are used as given when they name a file of the page's file system, else looked up on the
-// resource search path. A missing file logs one line (once per file) and its plays return -1; a file the
-// browser cannot decode logs one line in the browser console and stays silent.
+// resource search path. A missing file logs one line (once per file) and its plays return -1, and so does
+// a file over kMaxSoundFileBytes, which is never read; a file the browser cannot decode logs one line in
+// the browser console and stays silent.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +34,9 @@ namespace engine {
 
 class WebAudioBackend : public AudioBackend {
   public:
+    // Larger sound files are a mistake: a browser holds a whole decoded sound in memory.
+    static constexpr std::uintmax_t kMaxSoundFileBytes = 32u << 20;
+
     // soundDir: where the sound files are, decoded ahead at the first gesture ("" for none).
     explicit WebAudioBackend(std::string soundDir);
     ~WebAudioBackend() override;

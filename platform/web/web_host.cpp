@@ -45,6 +45,14 @@ constexpr double kMaxStep = 0.1;
 
 enum { kDown, kMove, kUp, kCancel };
 
+// A drawing buffer side in device pixels: the CSS size times the pixel ratio, kept to what a canvas
+// can hold so a strange window size cannot overflow the conversion.
+int bufferSide(int cssPixels, double ratio) {
+    const double side = std::round(double(cssPixels) * ratio);
+    if (!(side >= 1.0)) return 1;  // also a ratio that is not a number
+    return int(std::min(side, 16384.0));
+}
+
 void frameThunk(void* host) {
     static_cast<WebHost*>(host)->frame();
 }
@@ -106,7 +114,7 @@ WebHost::~WebHost() {
 void WebHost::resize() {
     const int w = salon_window_width(), h = salon_window_height();
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0);
-    const int bw = std::max(1, int(std::lround(w * ratio))), bh = std::max(1, int(std::lround(h * ratio)));
+    const int bw = bufferSide(w, ratio), bh = bufferSide(h, ratio);
     emscripten_set_element_css_size(selector_.c_str(), double(w), double(h));
     emscripten_set_canvas_element_size(selector_.c_str(), bw, bh);
     if (canvas_) canvas_->setBufferSize(bw, bh);
@@ -124,9 +132,8 @@ bool WebHost::run(Application& app) {
     app.initContextAttributes();
     resize();
     canvas_ = std::make_unique<WebCanvas>(selector_);
-    canvas_->setBufferSize(
-        int(std::lround(frameW_ * std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0))),
-        int(std::lround(frameH_ * std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0))));
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0);
+    canvas_->setBufferSize(bufferSide(frameW_, ratio), bufferSide(frameH_, ratio));
     Director& director = Director::instance();
     if (director.view()) director.view()->setFrameSize(frameW_, frameH_);
     director.setCanvas(canvas_.get());
@@ -172,65 +179,63 @@ Vec2 WebHost::toFrame(double clientX, double clientY) const {
                 float(std::clamp(y, 0.0, double(std::max(0, frameH_ - 1)))));
 }
 
+void WebHost::feed(InputKind kind, Vec2 pixels, int keyCode) {
+    const InputRecord record = deliverInput(kind, pixels, keyCode);
+    if (inputObserver_) inputObserver_(record);
+}
+
 void WebHost::pointer(int kind, double clientX, double clientY) {
     if (fingerId_ >= 0) return;  // a touch is the finger now
-    EventDispatcher& events = Director::instance().events();
     const Vec2 p = toFrame(clientX, clientY);
     switch (kind) {
         case kDown:
             if (mouseDown_) return;
             mouseDown_ = true;
-            events.touchBegan(0, p);
+            feed(InputKind::kTouchBegan, p);
             break;
         case kMove:
-            if (mouseDown_) events.touchMoved(0, p);
+            if (mouseDown_) feed(InputKind::kTouchMoved, p);
             break;
         default:
             if (!mouseDown_) return;
             mouseDown_ = false;
-            events.touchEnded(0, p);
+            feed(InputKind::kTouchEnded, p);
             break;
     }
 }
 
 void WebHost::touch(int kind, long id, double clientX, double clientY) {
-    EventDispatcher& events = Director::instance().events();
     const Vec2 p = toFrame(clientX, clientY);
     if (kind == kDown) {
         if (fingerId_ >= 0 || mouseDown_) return;  // a second finger
         fingerId_ = id;
-        events.touchBegan(0, p);
+        feed(InputKind::kTouchBegan, p);
         return;
     }
     if (id != fingerId_) return;
     if (kind == kMove) {
-        events.touchMoved(0, p);
+        feed(InputKind::kTouchMoved, p);
         return;
     }
     fingerId_ = -1;
-    if (kind == kUp)
-        events.touchEnded(0, p);
-    else
-        events.touchCancelled(0, p);
+    feed(kind == kUp ? InputKind::kTouchEnded : InputKind::kTouchCancelled, p);
 }
 
 void WebHost::key(bool pressed, bool repeat) {
-    EventDispatcher& events = Director::instance().events();
     if (pressed) {
         if (repeat || keyDown_) return;
         keyDown_ = true;
-        events.keyPressed(kKeyBack);
+        feed(InputKind::kKeyPressed, Vec2(), kKeyBack);
     } else {
         if (!keyDown_) return;
         keyDown_ = false;
-        events.keyReleased(kKeyBack);
+        feed(InputKind::kKeyReleased, Vec2(), kKeyBack);
     }
 }
 
 void WebHost::back() {
-    EventDispatcher& events = Director::instance().events();
-    events.keyPressed(kKeyBack);
-    events.keyReleased(kKeyBack);
+    feed(InputKind::kKeyPressed, Vec2(), kKeyBack);
+    feed(InputKind::kKeyReleased, Vec2(), kKeyBack);
 }
 
 void WebHost::visibility(bool hidden) {
@@ -241,12 +246,14 @@ void WebHost::visibility(bool hidden) {
         mouseDown_ = false;
         fingerId_ = -1;
         Director::instance().events().cancelActiveTouch();
+        feed(InputKind::kBackground);
         app_->enterBackground();
     } else {
         if (!background_) return;
         background_ = false;
         // The time spent hidden is not a frame step.
         last_ = emscripten_get_now();
+        feed(InputKind::kForeground);
         app_->enterForeground();
     }
 }

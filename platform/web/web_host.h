@@ -2,6 +2,7 @@
 //
 //   engine::WebHost host("#canvas");
 //   host.setFrameObserver([](long frame) { ... });   // after every frame
+//   host.setInputObserver([](const engine::InputRecord& r) { ... });   // after every input
 //   host.run(app);                                    // returns at once; the page's frame loop drives it
 //
 // run() asks the app for its context attributes, sizes the canvas to the window, makes a WebCanvas
@@ -32,6 +33,7 @@
 #include <string>
 
 #include "platform/core/application.h"
+#include "platform/core/input_record.h"
 #include "platform/core/types.h"
 
 namespace engine {
@@ -46,6 +48,8 @@ class WebHost {
     WebHost& operator=(const WebHost&) = delete;
 
     void setFrameObserver(std::function<void(long frame)> observer) { frameObserver_ = std::move(observer); }
+    // Called for every input right after it was fed to the game.
+    void setInputObserver(InputObserver observer) { inputObserver_ = std::move(observer); }
 
     // False when the app did not launch. The frame loop keeps running after run() returns.
     bool run(Application& app);
@@ -69,11 +73,13 @@ class WebHost {
 
   private:
     Vec2 toFrame(double clientX, double clientY) const;
+    void feed(InputKind kind, Vec2 pixels = Vec2(), int keyCode = 0);
 
     std::string selector_;
     Application* app_ = nullptr;
     std::unique_ptr<WebCanvas> canvas_;
     std::function<void(long)> frameObserver_;
+    InputObserver inputObserver_;
     int frameW_ = 0, frameH_ = 0;
     double last_ = 0;
     long frames_ = 0;

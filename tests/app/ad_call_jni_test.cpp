@@ -10,6 +10,7 @@
 
 #include "platform/core/host.h"
 #include "platform/core/log.h"
+#include "platform/core/session_record.h"
 
 using namespace engine;
 
@@ -80,9 +81,9 @@ TEST_F(AdCallTest, EachRequestLooksUpItsMethodThenCallsAndReleases) {
         std::string method = c.method;
         EXPECT_EQ(steps, (std::vector<std::string>{"find org/marivelt/cpp/AppActivity " + method + " ()V",
                                                    "call " + method, "release " + method}));
-        ASSERT_EQ(HostBridge::instance().requests().size(), 1u);
-        EXPECT_EQ(HostBridge::instance().requests()[0].method, method);
-        EXPECT_TRUE(HostBridge::instance().requests()[0].served);
+        ASSERT_EQ(engine::sessionRecord().hostRequests().size(), 1u);
+        EXPECT_EQ(engine::sessionRecord().hostRequests()[0].method, method);
+        EXPECT_TRUE(engine::sessionRecord().hostRequests()[0].served);
     }
 }
 
@@ -94,8 +95,8 @@ TEST_F(AdCallTest, AMissingMethodIsNeitherCalledNorReleased) {
         c.request();
         ASSERT_EQ(steps.size(), 1u);
         EXPECT_EQ(steps[0].rfind("find ", 0), 0u);
-        ASSERT_EQ(HostBridge::instance().requests().size(), 1u);
-        EXPECT_FALSE(HostBridge::instance().requests()[0].served);
+        ASSERT_EQ(engine::sessionRecord().hostRequests().size(), 1u);
+        EXPECT_FALSE(engine::sessionRecord().hostRequests()[0].served);
     }
 }
 
@@ -115,8 +116,8 @@ TEST_F(AdCallTest, OneMissingMethodLeavesTheOthersAlone) {
 TEST_F(AdCallTest, WithoutAnyHostEveryRequestIsSkipped) {
     HostBridge::instance().setBackend(nullptr);
     for (const RequestCase& c : kRequests) c.request();
-    ASSERT_EQ(HostBridge::instance().requests().size(), 4u);
-    for (const HostRequest& r : HostBridge::instance().requests()) EXPECT_FALSE(r.served) << r.method;
+    ASSERT_EQ(engine::sessionRecord().hostRequests().size(), 4u);
+    for (const HostRequest& r : engine::sessionRecord().hostRequests()) EXPECT_FALSE(r.served) << r.method;
 }
 
 }  // namespace

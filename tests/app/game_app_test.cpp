@@ -13,6 +13,7 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "platform/core/view.h"
 #include "title/hello_world.h"
 #include "tools/runner/script_runner.h"
@@ -46,7 +47,7 @@ class GameAppTest : public ::testing::Test {
 
     static std::vector<std::string> audioOps() {
         std::vector<std::string> ops;
-        for (const AudioCall& call : AudioEngine::instance().calls()) ops.push_back(call.op);
+        for (const AudioCall& call : engine::sessionRecord().audioCalls()) ops.push_back(call.op);
         return ops;
     }
 
@@ -120,7 +121,7 @@ TEST_F(GameAppTest, LaunchStartsTheLoopingMusicOnlyWithSoundOn) {
     HeadlessDriver host(768, 1024);
     ASSERT_TRUE(host.launch(*g_game_app));
     host.frames(3);
-    const auto& calls = AudioEngine::instance().calls();
+    const auto& calls = engine::sessionRecord().audioCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0].op, "play_music");
     EXPECT_EQ(calls[0].file, "BG.mp3");
@@ -134,7 +135,7 @@ TEST_F(GameAppTest, LaunchStartsTheLoopingMusicOnlyWithSoundOn) {
     HeadlessDriver quiet(768, 1024);
     ASSERT_TRUE(quiet.launch(*g_game_app));
     quiet.frames(3);
-    EXPECT_TRUE(AudioEngine::instance().calls().empty());
+    EXPECT_TRUE(engine::sessionRecord().audioCalls().empty());
 }
 
 TEST_F(GameAppTest, BackgroundAndForegroundPauseAndResumeAudioWithSoundOn) {
@@ -175,7 +176,7 @@ TEST_F(GameAppTest, BackgroundAndForegroundMakeNoAudioCallWithSoundOff) {
         EXPECT_TRUE(Director::instance().isAnimating());
         host.frames(5);
     }
-    EXPECT_TRUE(AudioEngine::instance().calls().empty());
+    EXPECT_TRUE(engine::sessionRecord().audioCalls().empty());
 }
 
 TEST_F(GameAppTest, NativeInitLogsOneLineAndReplacesTheApplication) {
@@ -189,7 +190,7 @@ TEST_F(GameAppTest, NativeInitLogsOneLineAndReplacesTheApplication) {
     EXPECT_EQ(Application::instance(), g_game_app.get()) << "the new application is the current one";
 
     int mainLines = 0;
-    for (const LogLine& line : log::lines()) {
+    for (const LogLine& line : engine::sessionRecord().logLines()) {
         if (line.tag != "main") continue;
         ++mainLines;
         EXPECT_NE(line.text.find("game_native_init"), std::string::npos) << line.text;

@@ -1,14 +1,19 @@
 // Checks on the generated art, particle definitions and sounds: that every file the game names is
-// there and readable, and that picture sizes and placements keep the game playable, since bounding
-// boxes are the hit areas of the touch code.
+// there and readable, that picture sizes and placements keep the game playable (bounding boxes are the
+// hit areas of the touch code), that every drawing ends inside its picture, that the pack's smaller
+// pictures look like the pictures as drawn, and that the sound effects play at one loudness.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,12 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/resources.h"
+#include "platform/core/texture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kAssets = SALON_ASSET_DIR;
-const fs::path kNameList = fs::path(SALON_SOURCE_DIR) / ".." / "shared" / "assets.txt";
+const fs::path kRenders = SALON_ASSET_RENDER_DIR;
+const fs::path kNameList = fs::path(SALON_SOURCE_DIR) / "assets" / "names.txt";
 constexpr int kDesignW = 768;
 constexpr int kDesignH = 1024;
 
@@ -43,7 +52,7 @@ struct Image {
 };
 
 // Decodes with libspng directly, so that a picture the engine might tolerate but a strict decoder
-// refuses still fails here.
+// refuses still fails here. A palette's transparency chunk gives the alpha, as in the engine.
 std::optional<Image> decode(const fs::path& p, std::string* error) {
     auto bytes = readBytes(p);
     if (!bytes) {
@@ -61,7 +70,7 @@ std::optional<Image> decode(const fs::path& p, std::string* error) {
         img.w = int(ihdr.width);
         img.h = int(ihdr.height);
         img.rgba.resize(size);
-        rc = spng_decode_image(ctx.get(), img.rgba.data(), size, SPNG_FMT_RGBA8, 0);
+        rc = spng_decode_image(ctx.get(), img.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     }
     if (rc != 0) {
         *error = spng_strerror(rc);
@@ -149,7 +158,7 @@ class AssetTest : public ::testing::Test {
 
 TEST_F(AssetTest, EveryNameOfTheListExists) {
     std::ifstream in(kNameList);
-    if (!in) GTEST_SKIP() << "the list of asset names is not at " << kNameList;
+    ASSERT_TRUE(in) << "the list of asset names is not at " << kNameList;
     int count = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -185,6 +194,141 @@ TEST(AssetDecoding, CorruptPictureIsRefused) {
     EXPECT_FALSE(decode(bad, &error));
     EXPECT_FALSE(error.empty());
     fs::remove(bad);
+}
+
+// ---- the pack against the pictures as drawn ---------------------------------------------------------
+
+// How far a picture of the pack strays from its render, over the pixels either of them shows: the mean
+// difference of the premultiplied channels (a colour counts as much as it is opaque), out of 255, and the
+// share of those pixels that some channel puts off by more than 48.
+struct LookDifference {
+    double mean = 0, offShare = 0;
+};
+
+LookDifference lookDifference(const Image& a, const Image& b) {
+    auto premultiplied = [](const std::uint8_t* p, int c) {
+        return c == 3 ? p[3] : (p[c] * p[3] + 127) / 255;
+    };
+    double sum = 0;
+    std::size_t shown = 0, off = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        const std::uint8_t *pa = &a.rgba[i], *pb = &b.rgba[i];
+        if (pa[3] == 0 && pb[3] == 0) continue;
+        ++shown;
+        int worst = 0, total = 0;
+        for (int c = 0; c < 4; ++c) {
+            const int d = std::abs(premultiplied(pa, c) - premultiplied(pb, c));
+            worst = std::max(worst, d);
+            total += d;
+        }
+        sum += total / 4.0;
+        off += worst > 48;
+    }
+    if (shown == 0) return {};
+    return {sum / double(shown), double(off) / double(shown)};
+}
+
+std::vector<std::string> packPictures() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kAssets))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(AssetTest, PackPicturesLookLikeTheirRenders) {
+    std::size_t packBytes = 0, renderBytes = 0;
+    for (const std::string& name : packPictures()) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto drawn = decode(kRenders / name, &error);
+        ASSERT_TRUE(drawn) << "no render: " << error;
+        const Image& packed = picture(name);
+        ASSERT_EQ(packed.w, drawn->w);
+        ASSERT_EQ(packed.h, drawn->h);
+        const LookDifference d = lookDifference(*drawn, packed);
+        EXPECT_LE(d.mean, 1.0);
+        EXPECT_LE(d.offShare, 0.001);
+        packBytes += fs::file_size(kAssets / name);
+        renderBytes += fs::file_size(kRenders / name);
+    }
+    // The download is what the pictures cost most of.
+    EXPECT_LE(double(packBytes), 0.4 * double(renderBytes)) << packBytes << " bytes of " << renderBytes;
+}
+
+TEST(LookDifferenceMeasure, WeighsColourByOpacityAndCountsFarPixels) {
+    auto image = [](std::vector<std::uint8_t> px) {
+        Image img;
+        img.w = int(px.size() / 4);
+        img.h = 1;
+        img.rgba = std::move(px);
+        return img;
+    };
+    // A colour change of 200 under alpha 51 is 40 premultiplied: not far, and a quarter of it on average.
+    LookDifference faint = lookDifference(image({0, 0, 0, 51}), image({200, 0, 0, 51}));
+    EXPECT_NEAR(faint.mean, 10.0, 0.5);
+    EXPECT_EQ(faint.offShare, 0.0);
+    // Clear pixels do not dilute the mean; an opaque one turned clear is far off.
+    LookDifference gone = lookDifference(image({9, 9, 9, 255, 0, 0, 0, 0}), image({9, 9, 9, 0, 5, 5, 5, 0}));
+    EXPECT_NEAR(gone.mean, (255 + 3 * 9) / 4.0, 0.5);
+    EXPECT_EQ(gone.offShare, 1.0);
+}
+
+// Palette pictures, with their transparency chunk, load through the engine as they decode here: whole,
+// and trimmed to the part that shows, with the size of the whole picture.
+TEST_F(AssetTest, EngineLoadsPalettePicturesWholeAndTrimmed) {
+    engine::resources::setSearchPaths({kAssets.string()});
+    engine::TextureCache cache;
+    cache.setLoaderThreads(0);
+    cache.setTrimming(true);
+    int palettes = 0;
+    for (const std::string& name : packPictures()) {
+        auto bytes = readBytes(kAssets / name);
+        ASSERT_TRUE(bytes && bytes->size() > 25) << name;
+        if ((*bytes)[25] != 3) continue;  // the colour type in the header: 3 is a palette
+        ++palettes;
+        SCOPED_TRACE(name);
+        const Image& expected = picture(name);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+        ASSERT_TRUE(engine::decodePng(bytes->data(), bytes->size(), &w, &h, &rgba, &error)) << error;
+        EXPECT_EQ(rgba, expected.rgba);
+        engine::Ptr<engine::Texture> t = cache.get(name);
+        ASSERT_FALSE(t->isPlaceholder());
+        ASSERT_EQ(t->width(), expected.w);
+        ASSERT_EQ(t->height(), expected.h);
+        const engine::Texture::Box& box = t->storedBox();
+        EXPECT_EQ(box, engine::keptBox(w, h, rgba));
+        for (int y = 0; y < box.height; ++y) {
+            const std::uint8_t* kept = &t->pixels()[std::size_t(y) * box.width * 4];
+            const std::uint8_t* whole = &rgba[(std::size_t(box.y + y) * w + box.x) * 4];
+            ASSERT_TRUE(std::equal(kept, kept + std::size_t(box.width) * 4, whole)) << "row " << y;
+        }
+    }
+    EXPECT_GE(palettes, 200);
+    engine::resources::setSearchPaths({});
+}
+
+// Anything but a picture that fills the screen shows all of itself: a drawing that reaches its picture's
+// edge is cut off flat there. The tray's board runs off the bottom and both sides of the screen.
+TEST_F(AssetTest, PicturesEndInsideTheirEdges) {
+    for (const std::string& name : packPictures()) {
+        const Image& img = picture(name);
+        if ((img.w == kDesignW && img.h == kDesignH) || name == "Panal.png") continue;
+        const struct {
+            const char* side;
+            int x0, y0, dx, dy, n;
+        } edges[] = {{"top", 0, 0, 1, 0, img.w},
+                     {"bottom", 0, img.h - 1, 1, 0, img.w},
+                     {"left", 0, 0, 0, 1, img.h},
+                     {"right", img.w - 1, 0, 0, 1, img.h}};
+        for (const auto& e : edges) {
+            int shown = 0;
+            for (int i = 0; i < e.n; ++i) shown += img.alpha(e.x0 + i * e.dx, e.y0 + i * e.dy) > 0;
+            EXPECT_EQ(shown, 0) << name << " is cut at its " << e.side << " edge";
+        }
+    }
 }
 
 // The layers stacked at (384, 530) must be drawn on one canvas to line up.
@@ -706,6 +850,61 @@ TEST_F(AssetTest, SoundsAreMp3OfTheRightLength) {
         EXPECT_TRUE(info.error.empty()) << s.name << ": " << info.error;
         EXPECT_GE(info.seconds, s.minSeconds) << s.name;
         EXPECT_LT(info.seconds, s.maxSeconds) << s.name;
+    }
+}
+
+// The level of a sound as the game hears it: the whole file decoded by the mixer, as RMS in dB of full
+// scale. Empty when the mixer cannot decode it.
+std::optional<double> rmsDb(const fs::path& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) return std::nullopt;
+    const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    const std::size_t n = chunk->alen / sizeof(std::int16_t);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += double(samples[i]) * samples[i];
+    Mix_FreeChunk(chunk);
+    if (n == 0) return std::nullopt;
+    return 10 * std::log10(sum / double(n) / (32768.0 * 32768.0) + 1e-12);
+}
+
+// Opens the mixer at 16-bit mono for the tests of one suite and closes it after.
+class SoundLevelTest : public AssetTest {
+  protected:
+    static void SetUpTestSuite() {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        opened_ = SDL_Init(SDL_INIT_AUDIO) == 0 && (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0 &&
+                  Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, 0) == 0;
+    }
+    static void TearDownTestSuite() {
+        if (opened_) Mix_CloseAudio();
+        Mix_Quit();
+        SDL_Quit();
+    }
+    static bool opened_;
+};
+bool SoundLevelTest::opened_ = false;
+
+TEST_F(SoundLevelTest, EveryEffectIsAsLoudAsTheOthers) {
+    ASSERT_TRUE(opened_) << "the mixer did not open: " << Mix_GetError();
+    std::map<std::string, double> levels;
+    for (const auto& entry : fs::directory_iterator(kAssets)) {
+        const std::string name = entry.path().filename().string();
+        // The music lies under everything and has a level of its own.
+        if (entry.path().extension() != ".mp3" || name == "BG.mp3") continue;
+        auto db = rmsDb(entry.path());
+        ASSERT_TRUE(db) << name << ": " << Mix_GetError();
+        levels[name] = *db;
+    }
+    ASSERT_GE(levels.size(), 8u);
+    for (const auto& [name, db] : levels) {
+        std::vector<double> others;
+        for (const auto& [other, odb] : levels)
+            if (other != name) others.push_back(odb);
+        std::sort(others.begin(), others.end());
+        const std::size_t k = others.size();
+        const double median = k % 2 ? others[k / 2] : (others[k / 2 - 1] + others[k / 2]) / 2;
+        EXPECT_NEAR(db, median, 3.0) << name << " is " << db << " dBFS RMS, the others' median " << median;
+        EXPECT_GT(db, -30.0) << name << " is nearly silent";
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/core/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/session_record.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace {
@@ -286,7 +287,7 @@ TEST_F(SdlAudioTest, MissingOrCorruptFilesLogOnceAndPlayNothing) {
         EXPECT_EQ(play("corrupt.wav", true), -1);
     }
     int missing = 0, corrupt = 0;
-    for (const auto& line : engine::log::lines()) {
+    for (const auto& line : engine::sessionRecord().logLines()) {
         if (line.text.find("nothing_here.mp3") != std::string::npos) ++missing;
         if (line.text.find("corrupt.wav") != std::string::npos) ++corrupt;
     }
@@ -295,6 +296,30 @@ TEST_F(SdlAudioTest, MissingOrCorruptFilesLogOnceAndPlayNothing) {
     EXPECT_EQ(corrupt, 1);
     backend_->playMusic(file("nothing_here.mp3"), true);
     EXPECT_FALSE(Mix_PlayingMusic());
+}
+
+// A good sound made larger than the cap (sparse, so the test costs no disk): refused for its size alone,
+// unread, with one line however often it is asked for, and the other sounds play on.
+TEST_F(SdlAudioTest, AFileOverTheSizeCapIsRefusedWithOneLineAndTheRestPlaysOn) {
+    const fs::path huge = dir_ / "huge.wav";
+    writeTone(huge, 40, 440);
+    fs::resize_file(huge, engine::SdlMixerAudioBackend::kMaxSoundFileBytes + 1);
+    engine::log::clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(play("huge.wav", true), -1);
+        backend_->playMusic(file("huge.wav"), true);
+        EXPECT_FALSE(Mix_PlayingMusic());
+    }
+    std::vector<std::string> lines;
+    for (const auto& line : engine::sessionRecord().logLines()) {
+        if (line.text.find("huge.wav") != std::string::npos) lines.push_back(line.text);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("over the cap"), std::string::npos) << lines[0];
+    EXPECT_GT(play("blip.wav", false), 0);
+    backend_->playMusic(file("long.wav"), true);
+    EXPECT_TRUE(Mix_PlayingMusic());
+    fs::remove(huge);
 }
 
 TEST_F(SdlAudioTest, PlaysMp3EffectsAndMusic) {

@@ -4,6 +4,7 @@
 #include "core_fixture.h"
 #include "platform/core/audio.h"
 #include "platform/core/host.h"
+#include "platform/core/session_record.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(AudioTest, StopGoesToTheRightSoundAndAStaleIdIsHarmless) {
     EXPECT_EQ(audio().loopingEffects(), (std::set<unsigned>{b}));
     EXPECT_EQ(ops, (std::vector<std::string>{"play 100", "play 101", "stop 100"}));
     int stops = 0;
-    for (const auto& c : audio().calls()) stops += c.op == "stop_effect";
+    for (const auto& c : engine::sessionRecord().audioCalls()) stops += c.op == "stop_effect";
     EXPECT_EQ(stops, 4);
 }
 
@@ -76,15 +77,15 @@ TEST_F(AudioTest, EffectsVolumeIsClamped) {
     for (const auto& c : cases) {
         audio().setEffectsVolume(c.in);
         EXPECT_EQ(audio().effectsVolume(), c.out) << c.in;
-        EXPECT_EQ(audio().calls().back().value, c.out);
-        EXPECT_EQ(audio().calls().back().op, "effects_volume");
+        EXPECT_EQ(engine::sessionRecord().audioCalls().back().value, c.out);
+        EXPECT_EQ(engine::sessionRecord().audioCalls().back().op, "effects_volume");
     }
 }
 
 TEST_F(AudioTest, EffectCallsAreRecordedWithTheirArguments) {
     frames(30);
     unsigned id = audio().playEffect("Complete.mp3", false, 1.0f, 0.0f, 1.0f);
-    const AudioCall& c = audio().calls().back();
+    const AudioCall& c = engine::sessionRecord().audioCalls().back();
     EXPECT_EQ(c.op, "play_effect");
     EXPECT_EQ(c.file, "Complete.mp3");
     EXPECT_FALSE(c.loop);
@@ -108,12 +109,12 @@ TEST_F(AudioTest, MusicIsPausedAndResumedNotRestarted) {
     audio().resumeAllEffects();
     EXPECT_TRUE(audio().isMusicPlaying());
     std::vector<std::string> recorded;
-    for (const auto& c : audio().calls()) recorded.push_back(c.op);
+    for (const auto& c : engine::sessionRecord().audioCalls()) recorded.push_back(c.op);
     EXPECT_EQ(recorded,
               (std::vector<std::string>{"resume_music", "play_music", "pause_music", "pause_all_effects",
                                         "resume_music", "resume_all_effects"}));
-    EXPECT_TRUE(audio().calls()[1].loop);
-    EXPECT_EQ(audio().calls()[1].file, "BG.mp3");
+    EXPECT_TRUE(engine::sessionRecord().audioCalls()[1].loop);
+    EXPECT_EQ(engine::sessionRecord().audioCalls()[1].file, "BG.mp3");
     EXPECT_EQ(ops, (std::vector<std::string>{"resume music", "music loop", "pause music", "pause all",
                                              "resume music", "resume all"}));
 }
@@ -144,12 +145,13 @@ TEST_F(HostTest, DesktopBackendServesAndLogsEachRequest) {
     EXPECT_EQ(m.signature, "()V");
     bridge.callStaticVoidMethod(m);
     bridge.release(m);
-    ASSERT_EQ(bridge.requests().size(), 1u);
-    EXPECT_EQ(bridge.requests()[0].method, "showInterstitial");
-    EXPECT_TRUE(bridge.requests()[0].served);
-    EXPECT_NEAR(bridge.requests()[0].t, director().time(), 1e-9);
+    ASSERT_EQ(engine::sessionRecord().hostRequests().size(), 1u);
+    EXPECT_EQ(engine::sessionRecord().hostRequests()[0].method, "showInterstitial");
+    EXPECT_TRUE(engine::sessionRecord().hostRequests()[0].served);
+    EXPECT_NEAR(engine::sessionRecord().hostRequests()[0].t, director().time(), 1e-9);
     int lines = 0;
-    for (const auto& l : log::lines()) lines += l.tag == "host" && l.text == "host request: showInterstitial";
+    for (const auto& l : engine::sessionRecord().logLines())
+        lines += l.tag == "host" && l.text == "host request: showInterstitial";
     EXPECT_EQ(lines, 1);
 }
 
@@ -159,9 +161,9 @@ TEST_F(HostTest, WithoutABackendEveryLookupFailsAndIsRecorded) {
     bridge.clearRecord();
     HostMethod m;
     EXPECT_FALSE(bridge.findStaticMethod(m, "org/marivelt/cpp/AppActivity", "OpenMoreGame", "()V"));
-    ASSERT_EQ(bridge.requests().size(), 1u);
-    EXPECT_EQ(bridge.requests()[0].method, "OpenMoreGame");
-    EXPECT_FALSE(bridge.requests()[0].served);
+    ASSERT_EQ(engine::sessionRecord().hostRequests().size(), 1u);
+    EXPECT_EQ(engine::sessionRecord().hostRequests()[0].method, "OpenMoreGame");
+    EXPECT_FALSE(engine::sessionRecord().hostRequests()[0].served);
 }
 
 TEST_F(HostTest, LogRecordsTagTextAndGameTime) {
@@ -169,15 +171,15 @@ TEST_F(HostTest, LogRecordsTagTextAndGameTime) {
     frames(60);
     log::print("main", "x==>%f,y==>%f", 1.5, 2.0);
     log::warn("tag=%d", 3);
-    ASSERT_EQ(log::lines().size(), 2u);
-    EXPECT_EQ(log::lines()[0].tag, "main");
-    EXPECT_EQ(log::lines()[0].text, "x==>1.500000,y==>2.000000");
-    EXPECT_NEAR(log::lines()[0].time, director().time(), 1e-9);
-    EXPECT_EQ(log::lines()[1].tag, "engine");
-    EXPECT_EQ(log::lines()[1].text, "tag=3");
+    ASSERT_EQ(engine::sessionRecord().logLines().size(), 2u);
+    EXPECT_EQ(engine::sessionRecord().logLines()[0].tag, "main");
+    EXPECT_EQ(engine::sessionRecord().logLines()[0].text, "x==>1.500000,y==>2.000000");
+    EXPECT_NEAR(engine::sessionRecord().logLines()[0].time, director().time(), 1e-9);
+    EXPECT_EQ(engine::sessionRecord().logLines()[1].tag, "engine");
+    EXPECT_EQ(engine::sessionRecord().logLines()[1].text, "tag=3");
     std::string longText(3000, 'x');
     log::print("t", "%s", longText.c_str());
-    EXPECT_EQ(log::lines().back().text, longText);
+    EXPECT_EQ(engine::sessionRecord().logLines().back().text, longText);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/core/headless.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "platform/core/texture.h"
 #include "platform/core/view.h"
 
@@ -77,7 +78,7 @@ class CoreTest : public ::testing::Test {
     // Log lines of the engine tag that contain the text.
     static int engineLines(const std::string& text) {
         int n = 0;
-        for (const auto& l : engine::log::lines()) {
+        for (const auto& l : engine::sessionRecord().logLines()) {
             if (l.tag == "engine" && l.text.find(text) != std::string::npos) ++n;
         }
         return n;

@@ -6,6 +6,7 @@
 
 #include "core_fixture.h"
 #include "platform/core/node.h"
+#include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST(NodeTreeTest, MisuseIsRefusedWithALogLine) {
     EXPECT_EQ(a->parent(), nullptr);
     other->reorderChild(b.get(), 3);  // not its child
     EXPECT_EQ(b->localZOrder(), 0);
-    EXPECT_GE(engine::log::lines().size(), 4u);
+    EXPECT_GE(engine::sessionRecord().logLines().size(), 4u);
 }
 
 TEST(NodeTreeTest, ARemovedNodeStaysValidWhileReferenced) {

@@ -9,6 +9,7 @@
 
 #include "core_fixture.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
 #include "platform/render/screenshot.h"
 
@@ -190,13 +191,14 @@ TEST_F(TextureTest, PreloadGivesWhatGetWouldInTheSameOrder) {
     EXPECT_TRUE(cache.find("missing_a.png")->isPlaceholder());
     EXPECT_TRUE(cache.find("broken.png")->isPlaceholder());
     std::vector<std::string> said;
-    for (const auto& l : log::lines()) said.push_back(l.text.substr(0, l.text.find(' ', 9)));
+    for (const auto& l : engine::sessionRecord().logLines())
+        said.push_back(l.text.substr(0, l.text.find(' ', 9)));
     EXPECT_EQ(said, (std::vector<std::string>{"resource name", "texture \"missing_a.png\"",
                                               "texture \"broken.png\"", "texture \"../outside.png\"",
                                               "texture \"missing_b.png\""}));
     // Nothing more is read or logged by the lookups that follow.
     cache.get("missing_a.png");
-    EXPECT_EQ(log::lines().size(), said.size());
+    EXPECT_EQ(engine::sessionRecord().logLines().size(), said.size());
 }
 
 }  // namespace

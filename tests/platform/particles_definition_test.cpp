@@ -4,16 +4,19 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/director.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "platform/particles/particle_definition.h"
 #include "platform/particles/particle_system.h"
 
@@ -47,7 +50,7 @@ class ParticleDefinitionTest : public ::testing::Test {
     // Log lines that mention the text.
     static std::vector<std::string> linesWith(const std::string& text) {
         std::vector<std::string> out;
-        for (const auto& l : log::lines()) {
+        for (const auto& l : engine::sessionRecord().logLines()) {
             if (l.text.find(text) != std::string::npos) out.push_back(l.text);
         }
         return out;
@@ -79,7 +82,8 @@ TEST_F(ParticleDefinitionTest, ReadsEveryKeyOfACompleteExportWithoutComplaint) {
     ASSERT_TRUE(def->texture);
     EXPECT_EQ(def->texture->width(), 2);
     EXPECT_EQ(def->indices.size(), 20u * 6);
-    EXPECT_TRUE(log::lines().empty()) << log::lines().front().text;
+    EXPECT_TRUE(engine::sessionRecord().logLines().empty())
+        << engine::sessionRecord().logLines().front().text;
 
     auto rated = loadParticleDefinition("rated.plist");
     EXPECT_FLOAT_EQ(rated->emissionRate, 5);  // an explicit emissionRate wins over the default
@@ -143,12 +147,14 @@ TEST_F(ParticleDefinitionTest, BrokenFilesGiveOneClearLineAndAnEmptyDefinition) 
         auto def = loadParticleDefinition(c.file);
         EXPECT_FALSE(def->valid);
         EXPECT_EQ(def->maxParticles, 0);
-        ASSERT_EQ(log::lines().size(), 1u);
-        EXPECT_NE(log::lines()[0].text.find(std::string("\"") + c.file + "\""), std::string::npos);
-        EXPECT_NE(log::lines()[0].text.find(c.said), std::string::npos) << log::lines()[0].text;
+        ASSERT_EQ(engine::sessionRecord().logLines().size(), 1u);
+        EXPECT_NE(engine::sessionRecord().logLines()[0].text.find(std::string("\"") + c.file + "\""),
+                  std::string::npos);
+        EXPECT_NE(engine::sessionRecord().logLines()[0].text.find(c.said), std::string::npos)
+            << engine::sessionRecord().logLines()[0].text;
         // The same broken file asked for again (a burst on every touch move) does not log again.
         loadParticleDefinition(c.file);
-        EXPECT_EQ(log::lines().size(), 1u);
+        EXPECT_EQ(engine::sessionRecord().logLines().size(), 1u);
     }
 }
 
@@ -164,6 +170,77 @@ TEST_F(ParticleDefinitionTest, MissingKeysAreNamedAndDefaultsKeepItWorking) {
     for (const char* key : {"maxParticles", "particleLifespan", "duration", "emitterType"}) {
         EXPECT_NE(lines[0].find(key), std::string::npos) << lines[0];
     }
+}
+
+// Figures no int holds, NaN and the infinities, in every field that becomes an int: each gives the
+// field's default or clamp and one line, never an undefined float-to-int conversion.
+TEST_F(ParticleDefinitionTest, OutOfRangeWholeNumbersAreClampedOrReplacedInOneLine) {
+    using Field = int (*)(const ParticleDefinition&);
+    const std::pair<const char*, Field> fields[] = {
+        {"maxParticles", [](const ParticleDefinition& d) { return d.maxParticles; }},
+        {"emitterType", [](const ParticleDefinition& d) { return int(d.mode); }},
+        {"blendFuncSource", [](const ParticleDefinition& d) { return d.blendFuncSource; }},
+        {"blendFuncDestination", [](const ParticleDefinition& d) { return d.blendFuncDestination; }},
+    };
+    struct Case {
+        const char* key;
+        const char* written;
+        int want;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"maxParticles", "-3000000000", 1, "maxParticles -3000000000 raised to 1"},
+        {"maxParticles", "-1e308", 1, "maxParticles -1e+308 raised to 1"},
+        {"maxParticles", "-inf", 100, "maxParticles \"-inf\" is not a number"},
+        {"maxParticles", "inf", 100, "maxParticles \"inf\" is not a number"},
+        {"maxParticles", "nan", 100, "maxParticles \"nan\" is not a number"},
+        {"maxParticles", "1e10", 20000, "maxParticles 10000000000 capped at 20000"},
+        {"maxParticles", "1e308", 20000, "maxParticles 1e+308 capped at 20000"},
+        {"emitterType", "-3000000000", 0, "emitterType -3000000000 is out of range; 0 used"},
+        {"emitterType", "-1e308", 0, "emitterType -1e+308 is out of range; 0 used"},
+        {"emitterType", "-inf", 0, "emitterType \"-inf\" is not a number"},
+        {"emitterType", "nan", 0, "emitterType \"nan\" is not a number"},
+        {"emitterType", "1e10", 0, "emitterType 10000000000 is out of range; 0 used"},
+        {"emitterType", "4294967297", 0, "emitterType 4294967296 is out of range; 0 used"},  // as a float
+        {"blendFuncSource", "-3000000000", 770, "blendFuncSource -3000000000 is out of range; 770 used"},
+        {"blendFuncSource", "1e308", 770, "blendFuncSource 1e+308 is out of range; 770 used"},
+        {"blendFuncSource", "inf", 770, "blendFuncSource \"inf\" is not a number"},
+        {"blendFuncDestination", "-1e308", 771, "blendFuncDestination -1e+308 is out of range; 771 used"},
+        {"blendFuncDestination", "1e10", 771, "blendFuncDestination 10000000000 is out of range; 771 used"},
+        {"blendFuncDestination", "nan", 771, "blendFuncDestination \"nan\" is not a number"},
+    };
+    auto definitionWith = [](const std::string& key, const std::string& value) {
+        std::string text = "<plist><dict>";
+        for (const char* k : {"maxParticles", "particleLifespan", "duration", "emitterType"}) {
+            text += std::string("<key>") + k + "</key><real>" + (k == key ? value : "1") + "</real>";
+        }
+        if (key.rfind("blendFunc", 0) == 0) text += "<key>" + key + "</key><real>" + value + "</real>";
+        return text + "</dict></plist>";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.written);
+        log::clear();
+        const std::string text = definitionWith(c.key, c.written);
+        auto def = parseParticleDefinition("extreme.plist", text.data(), text.size());
+        ASSERT_TRUE(def->valid);
+        for (const auto& [key, field] : fields) {
+            if (key == std::string(c.key)) {
+                EXPECT_EQ(field(*def), c.want);
+            }
+        }
+        EXPECT_GT(def->maxParticles, 0);
+        EXPECT_EQ(def->indices.size(), std::size_t(def->maxParticles) * 6);
+        EXPECT_TRUE(std::isfinite(def->emissionRate));
+        auto lines = linesWith("extreme.plist");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    }
+    // In range, a fraction rounds as the editors round it, with nothing to say.
+    log::clear();
+    const std::string text = definitionWith("emitterType", "0.6");
+    EXPECT_EQ(parseParticleDefinition("extreme.plist", text.data(), text.size())->mode,
+              ParticleDefinition::Mode::kRadius);
+    EXPECT_TRUE(sessionRecord().logLines().empty());
 }
 
 // The 2 x 2 picture of the fixtures, top row first: red, green / blue, half-transparent white.
@@ -305,7 +382,7 @@ TEST_F(ParticleDefinitionTest, CachedCreationReadsNoFileUntilTheTextureCacheIsPu
     EXPECT_TRUE(second->isValid());
     EXPECT_EQ(&second->definition(), &first->definition());
     EXPECT_EQ(second->texture(), first->texture());
-    EXPECT_TRUE(log::lines().empty());
+    EXPECT_TRUE(engine::sessionRecord().logLines().empty());
 
     // The purge lets go of the cached definition; a system that still runs keeps its own.
     Director::instance().textureCache().removeAllTextures();
@@ -327,7 +404,7 @@ TEST_F(ParticleDefinitionTest, TextureIsFoundBesideADefinitionInASubfolder) {
     resources::setSearchPaths({dir.string()});
     auto def = loadParticleDefinition("effects/fx.plist");
     EXPECT_TRUE(def->texture);
-    EXPECT_TRUE(log::lines().empty());
+    EXPECT_TRUE(engine::sessionRecord().logLines().empty());
     fs::remove_all(dir);
 }
 

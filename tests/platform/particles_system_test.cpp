@@ -1,8 +1,13 @@
 // Particle systems as nodes: emission over time, finishing and removing themselves, radius mode, parent
 // space, scale, drawing in one batch, and determinism under a seed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,11 +19,14 @@
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "platform/core/texture.h"
 #include "platform/particles/particle_system.h"
 
 namespace engine {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kData = std::string(SALON_TEST_DATA) + "/particles";
 constexpr float kFrame = 1.0f / 60.0f;
@@ -185,7 +193,7 @@ TEST_F(ParticleSystemTest, BrokenDefinitionGivesAnEmptySystemThatRemovesItself) 
         Ptr<ParticleSystem> ps = add(file, Vec2(100, 100));
         EXPECT_FALSE(ps->isValid());
         EXPECT_FALSE(ps->isActive());
-        EXPECT_EQ(log::lines().size(), 1u);
+        EXPECT_EQ(engine::sessionRecord().logLines().size(), 1u);
         run(5);
         EXPECT_EQ(ps->particleCount(), 0);
         EXPECT_EQ(ps->parent(), nullptr);
@@ -193,6 +201,45 @@ TEST_F(ParticleSystemTest, BrokenDefinitionGivesAnEmptySystemThatRemovesItself) 
         ps->draw(canvas, Affine::identity());
         EXPECT_TRUE(canvas.calls.empty());
     }
+}
+
+// Every float of a definition at or past the edge of float's range (infinite colours and variances meet
+// as inf - inf): the system still emits, moves and draws without an undefined conversion on the way.
+TEST_F(ParticleSystemTest, ExtremeFiguresInEveryFieldStillEmitAndDraw) {
+    std::ifstream in(kData + "/steady.plist");
+    const std::string steady((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(steady.empty());
+    const fs::path dir = fs::temp_directory_path() / ("particles_extreme_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    resources::setSearchPaths({dir.string(), kData});
+    // The count, the lifespan and the duration stay sane, so particles are emitted at all.
+    const std::regex value("(<key>(\\w+)</key>\\s*<real>)[^<]*(</real>)");
+    for (const char* figure : {"1e39", "-1e39", "3.4e38", "-3.4e38", "1e-45"}) {
+        SCOPED_TRACE(figure);
+        std::string text;
+        auto last = steady.cbegin();
+        for (std::sregex_iterator m(steady.begin(), steady.end(), value), end; m != end; ++m) {
+            const std::string key = (*m)[2];
+            const bool keep = key == "maxParticles" || key == "particleLifespan" || key == "duration";
+            text.append(last, (*m)[0].first)
+                .append(keep ? (*m)[0].str() : (*m)[1].str() + figure + (*m)[3].str());
+            last = (*m)[0].second;
+        }
+        text.append(last, steady.cend());
+        text.insert(text.find("</dict>"), "<key>emissionRate</key><real>600</real>");
+        const std::string file = std::string("extreme") + figure + ".plist";
+        std::ofstream(dir / file) << text;
+
+        Ptr<ParticleSystem> ps = add(file.c_str(), Vec2(100, 100));
+        ASSERT_TRUE(ps->isValid());
+        run(10);
+        EXPECT_GT(ps->particleCount(), 0);
+        EXPECT_LE(ps->particleCount(), ps->totalParticles());
+        RecordingCanvas canvas;
+        ps->draw(canvas, Affine::identity());
+        ps->removeFromParent();
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(ParticleSystemTest, RadiusModePlacesParticlesOnTheCircle) {

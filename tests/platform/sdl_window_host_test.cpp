@@ -151,6 +151,11 @@ TEST(WindowSize, ParsesWxH) {
         {"-5x100", false, 0, 0},        {"100x100x", false, 0, 0},
         {"1e3x100", false, 0, 0},       {"", false, 0, 0},
         {"99999999999x5", false, 0, 0},
+        // Past the 32-bit range (4294967360 wraps to 64), signs, blanks and a second separator.
+        {"4294967360x100", false, 0, 0}, {"100x4294967360", false, 0, 0},
+        {"+100x100", false, 0, 0},       {" 100x100", false, 0, 0},
+        {"100x 100", false, 0, 0},       {"100xx100", false, 0, 0},
+        {"8192x8192", true, 8192, 8192}, {"8193x100", false, 0, 0},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;

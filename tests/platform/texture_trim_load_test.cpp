@@ -13,6 +13,7 @@
 
 #include "core_fixture.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
 #include "platform/render/screenshot.h"
 
@@ -103,7 +104,7 @@ class TextureTrimLoadTest : public coretest::CoreTest {
             EXPECT_EQ(t->isTrimmed(), !(c.kept == Box{0, 0, c.w, c.h}));
             EXPECT_EQ(t->pixels(), cropped(picture(c.w, c.h, c.opaque, c.alpha), c.w, c.kept));
         }
-        EXPECT_EQ(log::lines().size(), 0u);
+        EXPECT_EQ(engine::sessionRecord().logLines().size(), 0u);
     }
 
     std::vector<std::string> allNames() const {
@@ -206,12 +207,13 @@ TEST_F(TextureTrimLoadTest, BackgroundBatchReportsCorruptFilesInOrderAndKeepsThe
     Ptr<Texture> cut2 = cache.get("cut.png");
     EXPECT_EQ(cut, cut2);
     EXPECT_EQ(cut->size(), Size(40, 30));
-    ASSERT_EQ(log::lines().size(), 2u);
+    ASSERT_EQ(engine::sessionRecord().logLines().size(), 2u);
     cache.finishBackgroundLoading();
     EXPECT_FALSE(cache.isLoadingInBackground());
 
     std::vector<std::string> said;
-    for (const auto& l : log::lines()) said.push_back(l.text.substr(0, l.text.find(' ', 9)));
+    for (const auto& l : engine::sessionRecord().logLines())
+        said.push_back(l.text.substr(0, l.text.find(' ', 9)));
     EXPECT_EQ(said, (std::vector<std::string>{"texture \"garbage.png\"", "texture \"missing.png\"",
                                               "texture \"cut.png\""}));
     EXPECT_TRUE(cut->isPlaceholder());
@@ -224,7 +226,7 @@ TEST_F(TextureTrimLoadTest, BackgroundBatchReportsCorruptFilesInOrderAndKeepsThe
     EXPECT_TRUE(missing->isPlaceholder());
     // Looking again reads and logs nothing more.
     cache.get("cut.png");
-    EXPECT_EQ(log::lines().size(), 3u);
+    EXPECT_EQ(engine::sessionRecord().logLines().size(), 3u);
 }
 
 // A texture looked at while its batch runs is ready then; a purge in the middle finishes the batch; a
@@ -251,7 +253,7 @@ TEST_F(TextureTrimLoadTest, BatchesEndCleanlyWhateverHappensInTheMiddle) {
         s = Sprite::createWithTexture(own.get("single_pixel.png"));
     }
     EXPECT_EQ(s->texture()->storedBox(), (Box{19, 14, 3, 3}));
-    EXPECT_EQ(log::lines().size(), 0u);
+    EXPECT_EQ(engine::sessionRecord().logLines().size(), 0u);
 }
 
 // Row-by-row decoding meets damaged files too: every cut and every flipped byte of a small picture gives a
@@ -293,7 +295,7 @@ TEST_F(TextureTrimLoadTest, DamagedFilesNeverLeaveATextureWithoutItsPixels) {
             placeholders += t->isPlaceholder();
         }
         EXPECT_GT(placeholders, 0);
-        EXPECT_EQ(std::size_t(placeholders), log::lines().size());
+        EXPECT_EQ(std::size_t(placeholders), engine::sessionRecord().logLines().size());
         log::clear();
     }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/core/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/session_record.h"
 #include "salon/salon_script_fixture.h"
 #include "tools/runner/script_runner.h"
 #ifdef SALON_HAVE_SDL_AUDIO
@@ -166,7 +167,7 @@ class BadAssets : public ::testing::TestWithParam<Case> {
         EXPECT_EQ(session.run("launch\n"), salon_script::kOk) << session.lastErrors();
 #endif
         EXPECT_EQ(session.run(kSession), salon_script::kOk) << session.lastErrors();
-        return engine::log::lines();
+        return engine::sessionRecord().logLines();
     }
 
     fs::path dir_;
@@ -222,7 +223,7 @@ TEST(BadAssetsControl, TheUndamagedSessionUnlocksEveryToolAndLogsNoWarning) {
         << session.lastErrors();
     EXPECT_EQ(session.value("all_tools_unlocked"), 1);
     EXPECT_EQ(session.value("tray_page"), 0);
-    for (const auto& l : engine::log::lines()) EXPECT_NE(l.tag, "engine") << l.text;
+    for (const auto& l : engine::sessionRecord().logLines()) EXPECT_NE(l.tag, "engine") << l.text;
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "platform/core/director.h"
 #include "platform/core/log.h"
 #include "platform/core/menu.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "platform/particles/particle_system.h"
 #include "salon/level_screen_1.h"
 #include "title/hello_world.h"
@@ -53,8 +55,9 @@ constexpr long kSalonEventsMin = 400, kSalonEventsMax = 850, kChainEventsMax = 3
 // Deterministic across compilers and standard libraries: the seed means the same input everywhere.
 class Rng {
   public:
-    explicit Rng(std::uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    std::uint64_t next() {
+    ENGINE_WRAPS_ON_PURPOSE explicit Rng(std::uint64_t seed)
+        : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    ENGINE_WRAPS_ON_PURPOSE std::uint64_t next() {
         // splitmix64
         std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -1205,7 +1208,7 @@ class Monkey {
         engine::AudioEngine& audio = engine::AudioEngine::instance();
         const auto& looping = audio.loopingEffects();
         if (looping.empty()) return;
-        const auto& calls = audio.calls();
+        const auto& calls = engine::sessionRecord().audioCalls();
         if (calls.size() < callsScanned_) callsScanned_ = 0;
         for (; callsScanned_ < calls.size(); ++callsScanned_) {
             const engine::AudioCall& c = calls[callsScanned_];
@@ -1232,7 +1235,7 @@ class Monkey {
     }
 
     void collectWarnings() {
-        for (const engine::LogLine& l : engine::log::lines())
+        for (const engine::LogLine& l : engine::sessionRecord().logLines())
             if (l.tag == "engine") result_.warnings[warningKey(l.text)]++;
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "game_world_fixture.h"
 #include "platform/core/audio.h"
 #include "platform/core/canvas.h"
 #include "platform/core/director.h"
@@ -18,8 +19,8 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "salon/level_screen_1.h"
-#include "game_world_fixture.h"
 
 using namespace engine;
 using salon_world::GameWorld;
@@ -405,8 +406,8 @@ TEST_P(SalonConstruction, ListenersAreBoundToTheLayer) {
 
 TEST_P(SalonConstruction, EachSalonAsksForOneAdvertisement) {
     auto interstitials = [] {
-        return std::count_if(HostBridge::instance().requests().begin(),
-                             HostBridge::instance().requests().end(),
+        return std::count_if(engine::sessionRecord().hostRequests().begin(),
+                             engine::sessionRecord().hostRequests().end(),
                              [](const HostRequest& r) { return r.method == "showInterstitial" && r.served; });
     };
     EXPECT_EQ(interstitials(), 1);

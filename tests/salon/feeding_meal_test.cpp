@@ -8,6 +8,7 @@
 
 #include "dressup_salon_fixture.h"
 #include "platform/core/events.h"
+#include "platform/core/session_record.h"
 
 namespace dressup_test {
 namespace {
@@ -193,8 +194,8 @@ TEST_F(FeedingTest, AFoodNumberOutOfRangeIsLoggedAndSkipped) {
         EXPECT_FALSE(paused()) << bad;
         EXPECT_EQ(image(s->face_exp.get()), "face_exp_01.png");
         EXPECT_TRUE(parked(s->food.get()));
-        ASSERT_EQ(log::lines().size(), 1u);
-        EXPECT_NE(log::lines()[0].text.find("eat_foods"), std::string::npos);
+        ASSERT_EQ(engine::sessionRecord().logLines().size(), 1u);
+        EXPECT_NE(engine::sessionRecord().logLines()[0].text.find("eat_foods"), std::string::npos);
     }
 }
 

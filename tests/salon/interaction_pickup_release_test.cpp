@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "interaction_salon_fixture.h"
+#include "platform/core/session_record.h"
 
 namespace touch_test {
 namespace {
@@ -423,11 +424,13 @@ TEST_F(InteractionTest, ACancelledTouchWritesNoReleaseLine) {
     log::clear();
     down(Vec2(384, 300));
     cancel(Vec2(384, 300));
-    for (const LogLine& line : log::lines()) EXPECT_EQ(line.text.find("x==>"), std::string::npos);
+    for (const LogLine& line : engine::sessionRecord().logLines())
+        EXPECT_EQ(line.text.find("x==>"), std::string::npos);
     down(Vec2(384, 300));
     up(Vec2(384, 300));
     int release_lines = 0;
-    for (const LogLine& line : log::lines()) release_lines += line.text.find("x==>384.0") == 0 ? 1 : 0;
+    for (const LogLine& line : engine::sessionRecord().logLines())
+        release_lines += line.text.find("x==>384.0") == 0 ? 1 : 0;
     EXPECT_EQ(release_lines, 1);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "salon/level_screen_1.h"
 
 namespace touch_test {
@@ -89,9 +90,9 @@ class SalonTest : public ::testing::Test {
     }
 
     // --- what the audio engine was asked for ---
-    std::size_t audio_mark() const { return AudioEngine::instance().calls().size(); }
+    std::size_t audio_mark() const { return engine::sessionRecord().audioCalls().size(); }
     static int count_calls(const std::string& op, const std::string& file, std::size_t since = 0) {
-        const auto& calls = AudioEngine::instance().calls();
+        const auto& calls = engine::sessionRecord().audioCalls();
         int n = 0;
         for (std::size_t i = since; i < calls.size(); ++i) {
             if (calls[i].op == op && calls[i].file.find(file) != std::string::npos) ++n;
@@ -100,7 +101,7 @@ class SalonTest : public ::testing::Test {
     }
     static bool is_looping(unsigned id) { return AudioEngine::instance().loopingEffects().count(id) != 0; }
     static bool any_loop_of(const std::string& file) {
-        const auto& calls = AudioEngine::instance().calls();
+        const auto& calls = engine::sessionRecord().audioCalls();
         for (const AudioCall& c : calls) {
             if (c.op == "play_effect" && c.loop && c.file.find(file) != std::string::npos &&
                 is_looping(c.id)) {

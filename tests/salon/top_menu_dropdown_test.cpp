@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "game_world_fixture.h"
 #include "platform/core/audio.h"
 #include "platform/core/director.h"
 #include "platform/core/headless.h"
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/session_record.h"
 #include "platform/core/view.h"
 #include "salon/level_screen_1.h"
 #include "title/hello_world.h"
-#include "game_world_fixture.h"
 
 using namespace engine;
 using salon_world::GameWorld;
@@ -30,9 +31,9 @@ namespace {
 // Audio calls made from now on.
 class AudioMark {
   public:
-    AudioMark() : from_(AudioEngine::instance().calls().size()) {}
+    AudioMark() : from_(engine::sessionRecord().audioCalls().size()) {}
     std::vector<AudioCall> calls() const {
-        const auto& all = AudioEngine::instance().calls();
+        const auto& all = engine::sessionRecord().audioCalls();
         return {all.begin() + static_cast<long>(from_), all.end()};
     }
     int count(const std::string& op, const std::string& file = "") const {
@@ -47,13 +48,13 @@ class AudioMark {
 };
 
 int log_count(const std::string& text) {
-    const auto& lines = log::lines();
+    const auto& lines = engine::sessionRecord().logLines();
     return static_cast<int>(
         std::count_if(lines.begin(), lines.end(), [&](const LogLine& line) { return line.text == text; }));
 }
 
 int interstitials() {
-    const auto& requests = HostBridge::instance().requests();
+    const auto& requests = engine::sessionRecord().hostRequests();
     return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const HostRequest& r) {
         return r.method == "showInterstitial" && r.served;
     }));

@@ -12,6 +12,7 @@
 #include "platform/core/director.h"
 #include "platform/core/host.h"
 #include "platform/core/log.h"
+#include "platform/core/session_record.h"
 #include "title/hello_world.h"
 #include "tools/runner/script_runner.h"
 
@@ -44,7 +45,7 @@ class TitleTest : public ::testing::Test {
     }
     std::vector<std::string> touchLog() const {
         std::vector<std::string> lines;
-        for (const LogLine& line : log::lines())
+        for (const LogLine& line : engine::sessionRecord().logLines())
             if (line.text.rfind("x==>", 0) == 0) lines.push_back(line.text);
         return lines;
     }
@@ -190,7 +191,7 @@ TEST_P(TitleRateButton, IsWholeOnScreenAndTapsToOneRateRequest) {
     std::snprintf(tap, sizeof tap, "tap %.3f %.3f\nwait 0.5\n", box.midX(), box.midY());
     run(tap);
     EXPECT_EQ(count("count.effect.Button.mp3"), 1);
-    const auto& requests = HostBridge::instance().requests();
+    const auto& requests = engine::sessionRecord().hostRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "openRateGame");
     EXPECT_EQ(scene(), "title");
@@ -343,9 +344,9 @@ TEST_P(TitleButtons, OneClickWithSoundOnAndOneHostRequest) {
     run(tap);
     EXPECT_EQ(count("count.effect.Button.mp3"), c.music);
     EXPECT_EQ(count(std::string("count.host.") + c.method), 1);
-    const auto& requests = HostBridge::instance().requests();
+    const auto& requests = engine::sessionRecord().hostRequests();
     EXPECT_EQ(requests.size(), 1u) << "no other request";
-    for (const AudioCall& call : AudioEngine::instance().calls()) {
+    for (const AudioCall& call : engine::sessionRecord().audioCalls()) {
         if (call.op != "play_effect") continue;
         EXPECT_EQ(call.file, "Button.mp3");
         EXPECT_FALSE(call.loop);
@@ -384,7 +385,7 @@ TEST_F(TitleTest, ATapElsewhereOnlyMovesTheTouchLocation) {
     launch();
     run("wait 2.5\ntap 700 900\n");
     EXPECT_EQ(title()->touch_location, Vec2(700, 900));
-    EXPECT_TRUE(HostBridge::instance().requests().empty());
+    EXPECT_TRUE(engine::sessionRecord().hostRequests().empty());
     EXPECT_EQ(count("count.effect.Button.mp3"), 0);
     EXPECT_EQ(scene(), "title");
 }
@@ -393,7 +394,7 @@ TEST_F(TitleTest, BackKeyGoesToTheHostOtherKeysDoNothing) {
     launch();
     run("wait 0.5\nkey 15\nkey 35\nkey back\nwait 0.5\n");
     EXPECT_EQ(count("count.host.BackButtonClicked"), 1);
-    EXPECT_EQ(HostBridge::instance().requests().size(), 1u);
+    EXPECT_EQ(engine::sessionRecord().hostRequests().size(), 1u);
     EXPECT_EQ(count("count.effect.Button.mp3"), 0);
     EXPECT_EQ(scene(), "title");
 }

@@ -8,7 +8,7 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/view.h"
-#include "tools/runner/state_dump.h"
+#include "state/state_json.h"
 
 namespace fake_game {
 
@@ -122,7 +122,7 @@ salon_script::GameHooks hooks() {
             if (auto* fake = dynamic_cast<FakeLayer*>(child.get())) {
                 *name = "title";
                 *layer = fake;
-                salon_script::MemberDump dump(members, scene);
+                game_state::MemberDump dump(members, scene);
                 fake->visit_members(dump);
                 return true;
             }

@@ -1,7 +1,6 @@
 // The runner against the real game: the title scene's touch path at both screen shapes, the host and
 // audio records, the salon entry, a second launch, and the salon-script executable itself.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "exe_fixture.h"
 #include "platform/core/director.h"
 #include "tools/runner/recorder.h"
 #include "tools/runner/script_runner.h"
@@ -160,32 +160,10 @@ TEST(GameScript, ScreenshotWritesAPng) {
 
 // --- the executable ---
 
-struct ExeRun {
-    int status;
-    std::string out, err;
-};
-
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using exe_fixture::ExeRun;
 
 ExeRun runExe(const std::string& args, const std::string& stdinText) {
-    fs::path dir = fs::temp_directory_path() / ("salon_script_exe_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    {
-        std::ofstream in(dir / "in.txt", std::ios::binary);
-        in << stdinText;
-    }
-    std::string cmd = std::string("'") + SALON_BIN_DIR + "/salon-script' " + args + " < '" +
-                      (dir / "in.txt").string() + "' > '" + (dir / "out.txt").string() + "' 2> '" +
-                      (dir / "err.txt").string() + "'";
-    int raw = std::system(cmd.c_str());
-    ExeRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(dir / "out.txt"), readAll(dir / "err.txt")};
-    fs::remove_all(dir);
-    return r;
+    return exe_fixture::run("salon-script", args, stdinText);
 }
 
 // Standard output holds the dumps and nothing else, one JSON object a line.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_game_fixture.h"
+#include "tools/runner/script_parser.h"
 #include "tools/runner/script_runner.h"
 
 namespace salon_script {
@@ -363,6 +364,17 @@ TEST(FakeSessionBadScript, StopsAtTheBadLine) {
             EXPECT_LE(session.value("frame").get<long>(), 2) << c.script;
         }
     }
+}
+
+// The line cap holds in-process too: the line is refused whole, the lines after it do not run.
+TEST(FakeSessionBadScript, ALineOverTheCapIsABadLine) {
+    Session session(Options{}, fake_game::hooks());
+    const std::string justFits = "# " + std::string(kMaxLineBytes - 2, 'x');
+    EXPECT_EQ(session.run("launch\n" + justFits), kOk) << session.lastErrors();
+    ScriptRun r = runScript(session, justFits + "y\nframes 5\ndump");
+    EXPECT_EQ(r.status, kBadScript);
+    EXPECT_EQ(r.err, "line 3: the line is longer than 65536 bytes\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(FakeSessionBadScript, BinaryJunkNeverCrashes) {

@@ -108,43 +108,179 @@ std::optional<Op> parseOp(const std::string& text) {
     return std::nullopt;
 }
 
+std::string cut(const std::string& text) {
+    if (text.size() <= kMaxShown) return text;
+    return text.substr(0, kMaxShown) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 namespace {
+
+// A token as messages show it.
+std::string shown(const std::string& text) {
+    return "'" + cut(text) + "'";
+}
+
+// Reads the arguments of one command into it; each reader fails with *error set.
+class Arguments {
+  public:
+    Arguments(const std::vector<Token>& tokens, Command* cmd, std::string* error)
+        : tokens_(tokens), cmd_(*cmd), error_(*error) {}
+
+    const std::string& text(int index) const { return tokens_[std::size_t(index)].text; }
+    int count() const { return int(tokens_.size()) - 1; }
+    Command& command() { return cmd_; }
+    bool fail(const std::string& message) {
+        error_ = message;
+        return false;
+    }
+
+    // A coordinate, read straight as a float.
+    bool number(int index) {
+        auto v = parseFloat(text(index));
+        if (!v) return fail(shown(text(index)) + " is not a number");
+        cmd_.numbers.push_back(*v);
+        return true;
+    }
+    bool point(int first) { return number(first) && number(first + 1); }
+
+    // A whole number in [lo, hi]; what it counts goes into the message. The range is checked on the
+    // double before it is converted, so no text can overflow the conversion.
+    bool whole(int index, long long lo, long long hi, const char* what, long long* out) {
+        const std::string& t = text(index);
+        auto v = parseInteger(t);
+        auto n = parseNumber(t);
+        bool integral = n && *n == std::floor(*n);
+        if (!v && integral && *n >= double(lo) && *n <= double(hi)) v = (long long)*n;  // "60.0", "1e3"
+        if (!v && !integral) return fail(shown(t) + (n ? " is not a whole number" : " is not a number"));
+        if (!v || *v < lo || *v > hi) {
+            return fail(std::string(what) + " " + cut(t) + " is out of range (" + std::to_string(lo) +
+                        " to " + std::to_string(hi) + ")");
+        }
+        *out = *v;
+        return true;
+    }
+
+  private:
+    const std::vector<Token>& tokens_;
+    Command& cmd_;
+    std::string& error_;
+};
+
+bool readNothing(Arguments&) {
+    return true;
+}
+
+bool readScreen(Arguments& a) {
+    long long w = 0, h = 0;
+    if (!a.whole(1, 1, kMaxScreen, "width", &w) || !a.whole(2, 1, kMaxScreen, "height", &h)) return false;
+    a.command().numbers = {double(w), double(h)};
+    return true;
+}
+
+bool readFrames(Arguments& a) {
+    return a.whole(1, 0, kMaxFrames, "frame count", &a.command().count);
+}
+
+bool readWait(Arguments& a) {
+    // Read as a double: 0.1 as a float times 60 is just over 6 and would round up to 7 frames.
+    auto v = parseNumber(a.text(1));
+    if (!v) return a.fail(shown(a.text(1)) + " is not a number");
+    const double s = *v;
+    a.command().numbers.push_back(s);
+    // ceil(S x 60), forgiving the float error of values like 0.1 x 60.
+    const double frames = std::ceil(s * 60.0 - 1e-9);
+    if (s < 0 || frames > double(kMaxFrames)) {
+        return a.fail("wait " + cut(a.text(1)) + " is out of range (0 to " + std::to_string(kMaxFrames / 60) +
+                      " seconds)");
+    }
+    a.command().count = frames < 0 ? 0 : (long long)frames;
+    return true;
+}
+
+bool readPoint(Arguments& a) {
+    return a.point(1);
+}
+
+bool readMove(Arguments& a) {
+    if (!a.point(1)) return false;
+    a.command().count = 1;
+    return a.count() < 3 || a.whole(3, 0, kMaxFrames, "move count", &a.command().count);
+}
+
+bool readDrag(Arguments& a) {
+    return a.point(1) && a.point(3) && a.whole(5, 0, kMaxFrames, "drag steps", &a.command().count);
+}
+
+bool readKey(Arguments& a) {
+    const std::string& t = a.text(1);
+    if (t == "back") {
+        a.command().count = 6;
+    } else if (auto v = parseInteger(t); v && *v >= 0 && *v <= 0x7fffffff) {
+        a.command().count = *v;
+    } else {
+        return a.fail(shown(t) + " is not a key (back or a key code)");
+    }
+    return true;
+}
+
+bool readScreenshot(Arguments& a) {
+    a.command().file = a.text(1);
+    return !a.command().file.empty() || a.fail("screenshot needs a file name");
+}
+
+bool readExpect(Arguments& a) {
+    Command& cmd = a.command();
+    cmd.name = a.text(1);
+    auto op = parseOp(a.text(2));
+    if (!op) return a.fail("unknown operator " + shown(a.text(2)) + " (==, !=, <, <=, >, >=)");
+    cmd.op = *op;
+    cmd.value = a.text(3);
+    return true;
+}
+
+bool readName(Arguments& a) {
+    a.command().name = a.text(1);
+    return true;
+}
 
 struct Rule {
     const char* word;
     Command::Kind kind;
     int minArgs, maxArgs;
     const char* usage;
+    bool (*read)(Arguments&);
 };
 
 constexpr Rule kRules[] = {
-    {"screen", Command::kScreen, 2, 2, "W H"},
-    {"launch", Command::kLaunch, 0, 0, ""},
-    {"frames", Command::kFrames, 1, 1, "N"},
-    {"wait", Command::kWait, 1, 1, "S"},
-    {"down", Command::kDown, 2, 2, "X Y"},
-    {"up", Command::kUp, 2, 2, "X Y"},
-    {"cancel", Command::kCancel, 2, 2, "X Y"},
-    {"move", Command::kMove, 2, 3, "X Y [COUNT]"},
-    {"touchmove", Command::kTouchMove, 2, 2, "X Y"},
-    {"tap", Command::kTap, 2, 2, "X Y"},
-    {"drag", Command::kDrag, 5, 5, "X1 Y1 X2 Y2 STEPS"},
-    {"key", Command::kKey, 1, 1, "back|CODE"},
-    {"background", Command::kBackground, 0, 0, ""},
-    {"foreground", Command::kForeground, 0, 0, ""},
-    {"dump", Command::kDump, 0, 0, ""},
-    {"screenshot", Command::kScreenshot, 1, 1, "FILE"},
-    {"expect", Command::kExpect, 3, 3, "NAME OP VALUE"},
-    {"host_missing", Command::kHostMissing, 1, 1, "METHOD"},
+    {"screen", Command::kScreen, 2, 2, "W H", readScreen},
+    {"launch", Command::kLaunch, 0, 0, "", readNothing},
+    {"frames", Command::kFrames, 1, 1, "N", readFrames},
+    {"wait", Command::kWait, 1, 1, "S", readWait},
+    {"down", Command::kDown, 2, 2, "X Y", readPoint},
+    {"up", Command::kUp, 2, 2, "X Y", readPoint},
+    {"cancel", Command::kCancel, 2, 2, "X Y", readPoint},
+    {"move", Command::kMove, 2, 3, "X Y [COUNT]", readMove},
+    {"touchmove", Command::kTouchMove, 2, 2, "X Y", readPoint},
+    {"tap", Command::kTap, 2, 2, "X Y", readPoint},
+    {"drag", Command::kDrag, 5, 5, "X1 Y1 X2 Y2 STEPS", readDrag},
+    {"key", Command::kKey, 1, 1, "back|CODE", readKey},
+    {"background", Command::kBackground, 0, 0, "", readNothing},
+    {"foreground", Command::kForeground, 0, 0, "", readNothing},
+    {"dump", Command::kDump, 0, 0, "", readNothing},
+    {"screenshot", Command::kScreenshot, 1, 1, "FILE", readScreenshot},
+    {"expect", Command::kExpect, 3, 3, "NAME OP VALUE", readExpect},
+    {"host_missing", Command::kHostMissing, 1, 1, "METHOD", readName},
 };
 
-std::string argumentsWord(int n) {
-    return n == 1 ? "argument" : "arguments";
-}
-
-// A token as messages show it.
-std::string shown(const std::string& text) {
-    return "'" + text + "'";
+// "tap takes 2 arguments (X Y), got 3".
+std::string argumentCountError(const Rule& rule, int got) {
+    const std::string expected =
+        rule.minArgs == rule.maxArgs
+            ? std::to_string(rule.minArgs) + (rule.minArgs == 1 ? " argument" : " arguments")
+            : std::to_string(rule.minArgs) + " or " + std::to_string(rule.maxArgs) + " arguments";
+    std::string error = std::string(rule.word) + " takes " + expected;
+    if (rule.usage[0]) error += std::string(" (") + rule.usage + ")";
+    return error + ", got " + std::to_string(got);
 }
 
 }  // namespace
@@ -165,137 +301,15 @@ std::optional<Command> parseCommand(const std::vector<Token>& tokens, std::strin
     }
     const int args = int(tokens.size()) - 1;
     if (args < rule->minArgs || args > rule->maxArgs) {
-        std::string expected =
-            rule->minArgs == rule->maxArgs
-                ? std::to_string(rule->minArgs) + " " + argumentsWord(rule->minArgs)
-                : std::to_string(rule->minArgs) + " or " + std::to_string(rule->maxArgs) + " arguments";
-        *error = std::string(rule->word) + " takes " + expected;
-        if (rule->usage[0]) *error += std::string(" (") + rule->usage + ")";
-        *error += ", got " + std::to_string(args);
+        *error = argumentCountError(*rule, args);
         return std::nullopt;
     }
-
     Command cmd;
     cmd.kind = rule->kind;
-    auto number = [&](int index) -> bool {
-        const std::string& t = tokens[index].text;
-        auto v = parseFloat(t);
-        if (!v) {
-            *error = shown(t) + " is not a number";
-            return false;
-        }
-        cmd.numbers.push_back(*v);
-        return true;
-    };
-    // A whole number in [lo, hi]; what it counts goes into the message.
-    auto whole = [&](int index, long long lo, long long hi, const char* what, long long* out) -> bool {
-        const std::string& t = tokens[index].text;
-        auto v = parseInteger(t);
-        auto n = parseNumber(t);
-        bool integral = n && *n == std::floor(*n);
-        if (!v && integral && *n >= double(lo) && *n <= double(hi)) v = (long long)*n;  // "60.0", "1e3"
-        if (!v && !integral) {
-            *error = shown(t) + (n ? " is not a whole number" : " is not a number");
-            return false;
-        }
-        if (!v || *v < lo || *v > hi) {
-            *error = std::string(what) + " " + t + " is out of range (" + std::to_string(lo) + " to " +
-                     std::to_string(hi) + ")";
-            return false;
-        }
-        *out = *v;
-        return true;
-    };
-
-    switch (cmd.kind) {
-        case Command::kScreen: {
-            long long w = 0, h = 0;
-            if (!whole(1, 1, kMaxScreen, "width", &w) || !whole(2, 1, kMaxScreen, "height", &h))
-                return std::nullopt;
-            cmd.numbers = {double(w), double(h)};
-            break;
-        }
-        case Command::kFrames:
-            if (!whole(1, 0, kMaxFrames, "frame count", &cmd.count)) return std::nullopt;
-            break;
-        case Command::kWait: {
-            // Read as a double: 0.1 as a float times 60 is just over 6 and would round up to 7 frames.
-            auto v = parseNumber(tokens[1].text);
-            if (!v) {
-                *error = shown(tokens[1].text) + " is not a number";
-                return std::nullopt;
-            }
-            double s = *v;
-            cmd.numbers.push_back(s);
-            // ceil(S x 60), forgiving the float error of values like 0.1 x 60.
-            double frames = std::ceil(s * 60.0 - 1e-9);
-            if (s < 0 || frames > double(kMaxFrames)) {
-                *error = "wait " + tokens[1].text + " is out of range (0 to " +
-                         std::to_string(kMaxFrames / 60) + " seconds)";
-                return std::nullopt;
-            }
-            cmd.count = frames < 0 ? 0 : (long long)frames;
-            break;
-        }
-        case Command::kDown:
-        case Command::kUp:
-        case Command::kCancel:
-        case Command::kTouchMove:
-        case Command::kTap:
-            if (!number(1) || !number(2)) return std::nullopt;
-            break;
-        case Command::kMove:
-            if (!number(1) || !number(2)) return std::nullopt;
-            cmd.count = 1;
-            if (args == 3 && !whole(3, 0, kMaxFrames, "move count", &cmd.count)) return std::nullopt;
-            break;
-        case Command::kDrag:
-            for (int i = 1; i <= 4; ++i) {
-                if (!number(i)) return std::nullopt;
-            }
-            if (!whole(5, 0, kMaxFrames, "drag steps", &cmd.count)) return std::nullopt;
-            break;
-        case Command::kKey: {
-            const std::string& t = tokens[1].text;
-            if (t == "back") {
-                cmd.count = 6;
-            } else if (auto v = parseInteger(t); v && *v >= 0 && *v <= 0x7fffffff) {
-                cmd.count = *v;
-            } else {
-                *error = shown(t) + " is not a key (back or a key code)";
-                return std::nullopt;
-            }
-            break;
-        }
-        case Command::kScreenshot:
-            cmd.file = tokens[1].text;
-            if (cmd.file.empty()) {
-                *error = "screenshot needs a file name";
-                return std::nullopt;
-            }
-            break;
-        case Command::kExpect: {
-            cmd.name = tokens[1].text;
-            auto op = parseOp(tokens[2].text);
-            if (!op) {
-                *error = "unknown operator " + shown(tokens[2].text) + " (==, !=, <, <=, >, >=)";
-                return std::nullopt;
-            }
-            cmd.op = *op;
-            cmd.value = tokens[3].text;
-            // A quoted value is always compared as a string.
-            cmd.quotedValue = tokens[3].quoted;
-            break;
-        }
-        case Command::kHostMissing:
-            cmd.name = tokens[1].text;
-            break;
-        case Command::kLaunch:
-        case Command::kBackground:
-        case Command::kForeground:
-        case Command::kDump:
-            break;
-    }
+    // A quoted value is always compared as a string.
+    if (cmd.kind == Command::kExpect) cmd.quotedValue = tokens[3].quoted;
+    Arguments arguments(tokens, &cmd, error);
+    if (!rule->read(arguments)) return std::nullopt;
     return cmd;
 }
 

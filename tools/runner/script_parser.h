@@ -5,6 +5,7 @@
 // and \\ a backslash. Outside quotes '#' starts a comment.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ std::optional<float> parseFloat(const std::string& text);
 // How a token is written back in a message: as it stands, or in quotes when it holds blanks or quotes.
 std::string quoteIfNeeded(const std::string& text);
 std::string quote(const std::string& text);
+
+// Messages show at most this many bytes of a token, then "... (N bytes)".
+constexpr std::size_t kMaxShown = 64;
+std::string cut(const std::string& text);
 
 enum class Op { kEq, kNe, kLt, kLe, kGt, kGe };
 std::optional<Op> parseOp(const std::string& text);
@@ -65,6 +70,9 @@ struct Command {
 constexpr long long kMaxFrames = 216000;
 // The largest view side `screen` accepts, in pixels.
 constexpr long long kMaxScreen = 16384;
+// The longest script line, and the largest script salon-script reads (a recorded hour is a few MiB).
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+constexpr std::size_t kMaxScriptBytes = 64 * 1024 * 1024;
 
 // Parses the tokens of one non-empty line. Returns nullopt with *error set ("unknown command 'x'",
 // "tap takes 2 arguments (X Y), got 3", "'abc' is not a number", ...).

@@ -34,7 +34,8 @@
 // application object, launch() false) is reported and the run ends with status 1.
 //
 // Commands that need a running game (frames, input, keys, background, screenshot) before the first
-// launch, and `screen` after it, are bad lines (status 2).
+// launch, and `screen` after it, are bad lines (status 2), as is a line over kMaxLineBytes. Messages
+// show long tokens cut (cut() in script_parser.h). `screenshot` writes only into a folder that exists.
 //
 // State: time (frames run since the first launch / 60, whether or not the app was in the background),
 // frame, game_time (the engine's clock, which the audio, host and log times use; it stops in the
@@ -48,6 +49,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "state/game_state.h"
 #include "tools/runner/recorder.h"
 
 namespace engine {
@@ -74,9 +76,8 @@ struct GameHooks {
     std::function<void()> destroyApp;           // drops the application object (teardown)
     std::function<int*()> music;                // the sound switch
     // Finds the game's layer among a scene's children: its scene name ("title", "salon"), the layer
-    // and its members as JSON (MemberDump in state_dump.h). False when the scene holds none.
-    std::function<bool(engine::Node* scene, std::string* name, engine::Node** layer, nlohmann::json* members)>
-        inspect;
+    // and its members as JSON (MemberDump in state/state_json.h). False when the scene holds none.
+    game_state::Inspect inspect;
 };
 GameHooks gameHooks();
 
@@ -116,6 +117,9 @@ class Session {
     friend int runMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
     // The executable's line-by-line feeding: nothing outside the script changes the game between runs.
     void keepStateAcrossRuns();
+    // One line of a script file (without its newline); a blank line counts too, so line numbers are
+    // the file's.
+    Status runOneLine(const std::string& line, std::ostream& out, std::ostream& err);
     struct Impl;
     Impl* impl_;
     std::string errors_;

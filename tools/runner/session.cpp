@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,11 +17,12 @@
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
+#include "platform/core/session_record.h"
 #include "platform/core/view.h"
 #include "platform/render/screenshot.h"
+#include "state/game_state.h"
 #include "tools/runner/script_parser.h"
 #include "tools/runner/script_runner.h"
-#include "tools/runner/state_dump.h"
 
 #ifndef SALON_ASSET_DIR
 #define SALON_ASSET_DIR "assets"
@@ -33,6 +35,18 @@ using nlohmann::json;
 namespace {
 
 Session* g_active = nullptr;
+
+// Writes "line N: message" to the run's error stream and keeps it for lastErrors().
+struct Report {
+    const long* line;
+    std::string* errors;
+    std::ostream* err;
+    void operator()(const std::string& message) const {
+        const std::string text = "line " + std::to_string(*line) + ": " + message + "\n";
+        *errors += text;
+        *err << text << std::flush;
+    }
+};
 
 // The host of a scripted run: every method exists and returns at once, except those the script
 // declared missing. The bridge records each request and whether it was served.
@@ -240,59 +254,9 @@ struct Session::Impl {
         return "";
     }
 
-    // The scene the dump describes, the layer in it, and its name.
-    struct Shown {
-        engine::Scene* running = nullptr;
-        engine::Node* layerScene = nullptr;
-        engine::Node* layer = nullptr;
-        json scene = nullptr;
-        json members = json::object();
-    };
-    Shown shown() const {
-        Shown s;
-        engine::Director& director = engine::Director::instance();
-        // Before the first launch the engine may still hold what an earlier user left; nothing runs yet.
-        s.running = launched ? director.runningScene() : nullptr;
-        if (!s.running) return s;
-        s.layerScene = s.running;
-        bool transition = director.isInTransition();
-        if (auto* fade = dynamic_cast<engine::TransitionFade*>(s.running)) {
-            transition = true;
-            if (fade->inScene()) s.layerScene = fade->inScene();
-        }
-        std::string name;
-        if (hooks.inspect && hooks.inspect(s.layerScene, &name, &s.layer, &s.members)) {
-            s.scene = name;
-        } else {
-            s.scene = "other";
-        }
-        if (transition) s.scene = "transition";
-        return s;
-    }
-
     json state() const {
-        engine::Director& director = engine::Director::instance();
-        Shown s = shown();
-        json j;
-        j["time"] = seconds(double(frames) / 60.0);
-        j["frame"] = frames;
-        j["game_time"] = seconds(launched ? director.time() : 0.0);
-        j["scene"] = s.scene;
-        if (auto* view = launched ? director.view() : nullptr) {
-            engine::Size size = view->visibleSize();
-            j["visible_size"] = {number(size.width), number(size.height)};
-        } else {
-            j["visible_size"] = nullptr;
-        }
         int* music = hooks.music ? hooks.music() : nullptr;
-        j["MUSIC"] = music ? json(*music) : json(nullptr);
-        j["listeners_paused"] = s.layer ? director.events().isPausedFor(s.layer) : false;
-        j["node_count"] = s.running ? s.running->countNodes() : 0;
-        j["members"] = std::move(s.members);
-        j["audio"] = audioJson();
-        j["host"] = hostJson();
-        j["log"] = logJson();
-        return j;
+        return game_state::state({frames, launched, music, hooks.inspect});
     }
 
     std::optional<json> lookup(const std::string& name, const json* state = nullptr) const {
@@ -301,14 +265,14 @@ struct Session::Impl {
             long long n = 0;
             if (startsWith(rest, "effect.")) {
                 std::string file = rest.substr(7);
-                for (const auto& c : engine::AudioEngine::instance().calls())
+                for (const auto& c : engine::sessionRecord().audioCalls())
                     n += c.op == "play_effect" && c.file == file;
             } else if (startsWith(rest, "host.")) {
                 std::string method = rest.substr(5);
-                for (const auto& r : engine::HostBridge::instance().requests()) n += r.method == method;
+                for (const auto& r : engine::sessionRecord().hostRequests()) n += r.method == method;
             } else if (startsWith(rest, "log.")) {
                 std::string text = rest.substr(4);
-                for (const auto& l : engine::log::lines()) n += startsWith(l.text, text);
+                for (const auto& l : engine::sessionRecord().logLines()) n += startsWith(l.text, text);
             } else {
                 return std::nullopt;
             }
@@ -325,6 +289,161 @@ struct Session::Impl {
         if (members.contains(parts[0])) return walk(members, parts, 0);
         return walk(s, parts, 0);
     }
+
+    // One line of a script: kOk, kExpectFailed (a failed expect or launch, the run goes on) or
+    // kBadScript (the run stops here).
+    Status runLine(const std::string& text, std::ostream& out, const Report& report) {
+        if (text.size() > kMaxLineBytes) {
+            report("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            return kBadScript;
+        }
+        std::vector<Token> tokens;
+        std::string error;
+        if (!tokenize(text, &tokens, &error)) {
+            report(error);
+            return kBadScript;
+        }
+        if (tokens.empty()) return kOk;
+        std::optional<Command> parsed = parseCommand(tokens, &error);
+        if (!parsed) {
+            report(error);
+            return kBadScript;
+        }
+        const Command& c = *parsed;
+        if (c.kind != Command::kExpect) cached.reset();
+        const bool needsGame = c.kind != Command::kScreen && c.kind != Command::kLaunch &&
+                               c.kind != Command::kDump && c.kind != Command::kExpect &&
+                               c.kind != Command::kHostMissing;
+        if (needsGame && !launched) {
+            report(tokens[0].text + " before launch: nothing is running yet");
+            return kBadScript;
+        }
+        if (playInput(c)) return kOk;
+        return execute(c, out, report);
+    }
+
+    // The commands that feed input and run frames; false for the others.
+    bool playInput(const Command& c) {
+        auto at = [&](int i) { return toPixels(c.numbers[std::size_t(i)], c.numbers[std::size_t(i) + 1]); };
+        switch (c.kind) {
+            case Command::kFrames:
+            case Command::kWait:
+                runFrames(c.count);
+                return true;
+            case Command::kDown:
+                driver->touchDown(at(0));
+                return true;
+            case Command::kUp:
+                driver->touchUp(at(0));
+                return true;
+            case Command::kCancel:
+                driver->touchCancel(at(0));
+                return true;
+            case Command::kTouchMove:
+                driver->touchMove(at(0));
+                return true;
+            case Command::kMove:
+                for (long long i = 0; i < c.count; ++i) {
+                    driver->touchMove(at(0));
+                    runFrames(1);
+                }
+                return true;
+            case Command::kTap:
+                driver->touchDown(at(0));
+                runFrames(1);
+                driver->touchUp(at(0));
+                runFrames(1);
+                return true;
+            case Command::kDrag:
+                drag(c);
+                return true;
+            case Command::kKey:
+                driver->key(int(c.count));
+                return true;
+            case Command::kBackground:
+                driver->background();
+                return true;
+            case Command::kForeground:
+                driver->foreground();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void drag(const Command& c) {
+        const double x1 = c.numbers[0], y1 = c.numbers[1], x2 = c.numbers[2], y2 = c.numbers[3];
+        driver->touchDown(toPixels(x1, y1));
+        runFrames(1);
+        for (long long i = 1; i <= c.count; ++i) {
+            const double f = double(i) / double(c.count);
+            const double x = i == c.count ? x2 : x1 + (x2 - x1) * f;
+            const double y = i == c.count ? y2 : y1 + (y2 - y1) * f;
+            driver->touchMove(toPixels(x, y));
+            runFrames(1);
+        }
+        driver->touchUp(toPixels(x2, y2));
+        runFrames(1);
+    }
+
+    // The commands that do not feed input: the screen, launches, dumps, pictures, expects, the host.
+    Status execute(const Command& c, std::ostream& out, const Report& report) {
+        switch (c.kind) {
+            case Command::kScreen:
+                if (launched) {
+                    report("screen must come before the first launch");
+                    return kBadScript;
+                }
+                screenW = int(c.numbers[0]);  // both within 1..kMaxScreen (the parser checked)
+                screenH = int(c.numbers[1]);
+                return kOk;
+            case Command::kLaunch: {
+                const std::string problem = launch();
+                if (problem.empty()) return kOk;
+                report("launch: " + problem);
+                return kExpectFailed;
+            }
+            case Command::kDump:
+                out << state().dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+                return kOk;
+            case Command::kScreenshot:
+                screenshot(c.file, report);
+                return kOk;
+            case Command::kExpect:
+                return expect(c, report);
+            case Command::kHostMissing:
+                missingHostMethods->insert(c.name);
+                return kOk;
+            default:
+                return kOk;
+        }
+    }
+
+    // A failed picture is reported but does not change what the run proves about the game. The folder
+    // must exist: a typo in a path is reported, never made into new folders.
+    void screenshot(const std::string& file, const Report& report) const {
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            report("could not write the screenshot " + cut(quoteIfNeeded(file)) + ": no folder " +
+                   cut(quoteIfNeeded(folder.string())));
+            return;
+        }
+        if (!engine::saveScreenshot(file))
+            report("could not write the screenshot " + cut(quoteIfNeeded(file)));
+    }
+
+    Status expect(const Command& c, const Report& report) {
+        if (!cached) cached = state();
+        std::optional<json> actual = lookup(c.name, &*cached);
+        if (actual && compareValues(*actual, c.op, c.value, c.quotedValue)) return kOk;
+        const std::string value = c.quotedValue ? quote(c.value) : c.value;
+        const std::string got =
+            actual ? actual->dump(-1, ' ', false, json::error_handler_t::replace) : "(missing)";
+        report("expected " + cut(quoteIfNeeded(c.name)) + " " + opText(c.op) + " " + cut(value) + ", got " +
+               got);
+        return kExpectFailed;
+    }
 };
 
 void Session::keepStateAcrossRuns() {
@@ -337,6 +456,7 @@ Session::Session(Options options, GameHooks hooks) : impl_(new Impl) {
         std::abort();
     }
     g_active = this;
+    engine::sessionRecord();  // the state reports the audio, host and log records
     impl_->options = std::move(options);
     impl_->hooks = std::move(hooks);
     engine::log::setEcho(impl_->options.echoLog);
@@ -403,140 +523,26 @@ Status Session::run(const std::string& script, std::ostream& out, std::ostream& 
     Impl& m = *impl_;
     errors_.clear();
     if (!m.keepCacheAcrossRuns) m.cached.reset();
+    Report report{&m.line, &errors_, &err};
     Status status = kOk;
-    auto report = [&](const std::string& message) {
-        std::string text = "line " + std::to_string(m.line) + ": " + message + "\n";
-        errors_ += text;
-        err << text << std::flush;
-    };
-
     std::size_t start = 0;
     while (start < script.size()) {
         std::size_t end = script.find('\n', start);
         if (end == std::string::npos) end = script.size();
-        std::string text = script.substr(start, end - start);
-        start = end + 1;
         ++m.line;
-
-        std::vector<Token> tokens;
-        std::string error;
-        if (!tokenize(text, &tokens, &error)) {
-            report(error);
-            return kBadScript;
-        }
-        if (tokens.empty()) continue;
-        std::optional<Command> parsed = parseCommand(tokens, &error);
-        if (!parsed) {
-            report(error);
-            return kBadScript;
-        }
-        const Command& c = *parsed;
-        if (c.kind != Command::kExpect) m.cached.reset();
-
-        bool needsGame = c.kind != Command::kScreen && c.kind != Command::kLaunch &&
-                         c.kind != Command::kDump && c.kind != Command::kExpect &&
-                         c.kind != Command::kHostMissing;
-        if (needsGame && !m.launched) {
-            report(tokens[0].text + " before launch: nothing is running yet");
-            return kBadScript;
-        }
-
-        switch (c.kind) {
-            case Command::kScreen:
-                if (m.launched) {
-                    report("screen must come before the first launch");
-                    return kBadScript;
-                }
-                m.screenW = int(c.numbers[0]);
-                m.screenH = int(c.numbers[1]);
-                break;
-            case Command::kLaunch: {
-                std::string problem = m.launch();
-                if (!problem.empty()) {
-                    report("launch: " + problem);
-                    status = kExpectFailed;
-                }
-                break;
-            }
-            case Command::kFrames:
-            case Command::kWait:
-                m.runFrames(c.count);
-                break;
-            case Command::kDown:
-                m.driver->touchDown(m.toPixels(c.numbers[0], c.numbers[1]));
-                break;
-            case Command::kUp:
-                m.driver->touchUp(m.toPixels(c.numbers[0], c.numbers[1]));
-                break;
-            case Command::kCancel:
-                m.driver->touchCancel(m.toPixels(c.numbers[0], c.numbers[1]));
-                break;
-            case Command::kTouchMove:
-                m.driver->touchMove(m.toPixels(c.numbers[0], c.numbers[1]));
-                break;
-            case Command::kMove:
-                for (long long i = 0; i < c.count; ++i) {
-                    m.driver->touchMove(m.toPixels(c.numbers[0], c.numbers[1]));
-                    m.runFrames(1);
-                }
-                break;
-            case Command::kTap:
-                m.driver->touchDown(m.toPixels(c.numbers[0], c.numbers[1]));
-                m.runFrames(1);
-                m.driver->touchUp(m.toPixels(c.numbers[0], c.numbers[1]));
-                m.runFrames(1);
-                break;
-            case Command::kDrag: {
-                double x1 = c.numbers[0], y1 = c.numbers[1], x2 = c.numbers[2], y2 = c.numbers[3];
-                m.driver->touchDown(m.toPixels(x1, y1));
-                m.runFrames(1);
-                for (long long i = 1; i <= c.count; ++i) {
-                    double f = double(i) / double(c.count);
-                    double x = i == c.count ? x2 : x1 + (x2 - x1) * f;
-                    double y = i == c.count ? y2 : y1 + (y2 - y1) * f;
-                    m.driver->touchMove(m.toPixels(x, y));
-                    m.runFrames(1);
-                }
-                m.driver->touchUp(m.toPixels(x2, y2));
-                m.runFrames(1);
-                break;
-            }
-            case Command::kKey:
-                m.driver->key(int(c.count));
-                break;
-            case Command::kBackground:
-                m.driver->background();
-                break;
-            case Command::kForeground:
-                m.driver->foreground();
-                break;
-            case Command::kDump:
-                out << dumpLine() << '\n' << std::flush;
-                break;
-            case Command::kScreenshot:
-                // A failed picture is reported but does not change what the run proves about the game.
-                if (!engine::saveScreenshot(c.file))
-                    report("could not write the screenshot " + quoteIfNeeded(c.file));
-                break;
-            case Command::kExpect: {
-                if (!m.cached) m.cached = m.state();
-                std::optional<json> actual = m.lookup(c.name, &*m.cached);
-                if (!actual || !compareValues(*actual, c.op, c.value, c.quotedValue)) {
-                    std::string value = c.quotedValue ? quote(c.value) : c.value;
-                    std::string got =
-                        actual ? actual->dump(-1, ' ', false, json::error_handler_t::replace) : "(missing)";
-                    report("expected " + quoteIfNeeded(c.name) + " " + opText(c.op) + " " + value + ", got " +
-                           got);
-                    status = kExpectFailed;
-                }
-                break;
-            }
-            case Command::kHostMissing:
-                m.missingHostMethods->insert(c.name);
-                break;
-        }
+        const Status s = m.runLine(script.substr(start, end - start), out, report);
+        start = end + 1;
+        if (s == kBadScript) return kBadScript;
+        if (s == kExpectFailed) status = kExpectFailed;
     }
     return status;
+}
+
+Status Session::runOneLine(const std::string& line, std::ostream& out, std::ostream& err) {
+    Impl& m = *impl_;
+    errors_.clear();
+    ++m.line;
+    return m.runLine(line, out, Report{&m.line, &errors_, &err});
 }
 
 }  // namespace salon_script

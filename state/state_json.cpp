@@ -1,4 +1,4 @@
-#include "tools/runner/state_dump.h"
+#include "state/state_json.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,10 +8,11 @@
 #include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/menu.h"
+#include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
 #include "platform/particles/particle_system.h"
 
-namespace salon_script {
+namespace game_state {
 
 using nlohmann::json;
 
@@ -70,7 +71,7 @@ json nodeJson(const engine::Node* node, const engine::Node* scene) {
 
 json audioJson() {
     json list = json::array();
-    for (const engine::AudioCall& c : engine::AudioEngine::instance().calls()) {
+    for (const engine::AudioCall& c : engine::sessionRecord().audioCalls()) {
         json j;
         j["t"] = seconds(c.t);
         j["op"] = c.op;
@@ -96,7 +97,7 @@ json audioJson() {
 
 json hostJson() {
     json list = json::array();
-    for (const engine::HostRequest& r : engine::HostBridge::instance().requests()) {
+    for (const engine::HostRequest& r : engine::sessionRecord().hostRequests()) {
         list.push_back({{"t", seconds(r.t)}, {"method", r.method}, {"served", r.served}});
     }
     return list;
@@ -104,10 +105,10 @@ json hostJson() {
 
 json logJson() {
     json list = json::array();
-    for (const engine::LogLine& l : engine::log::lines()) {
+    for (const engine::LogLine& l : engine::sessionRecord().logLines()) {
         list.push_back({{"t", seconds(l.time)}, {"tag", l.tag}, {"text", l.text}});
     }
     return list;
 }
 
-}  // namespace salon_script
+}  // namespace game_state

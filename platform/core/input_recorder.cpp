@@ -1,53 +1,53 @@
-#include "tools/runner/recorder.h"
+#include "platform/core/input_recorder.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "platform/core/director.h"
 #include "platform/core/view.h"
 
-namespace salon_script {
+namespace engine {
 
-std::string floatText(float v) {
+std::string shortestFloatText(float v) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     if (ec != std::errc()) return "0";
     return std::string(buf, end);
 }
 
-Recorder::Recorder(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {}
+InputRecorder::InputRecorder(int widthPixels, int heightPixels)
+    : width_(widthPixels), height_(heightPixels) {}
 
-engine::Vec2 Recorder::pointFor(engine::Vec2 pixels) const {
-    const engine::GLView* view = engine::Director::instance().view();
+Vec2 InputRecorder::pointFor(Vec2 pixels) const {
+    const GLView* view = Director::instance().view();
     if (!view) return {pixels.x, float(height_) - pixels.y};
-    const engine::Vec2 seen = view->pixelsToPoints(pixels);
+    const Vec2 seen = view->pixelsToPoints(pixels);
     // The replay turns the written point back into pixels, and the game turns those into points again.
     // Float rounding can make either way land a step off, so try the neighbouring floats too: first for
     // one that gives back the very pixels, else for one the game sees as the same point.
-    std::vector<engine::Vec2> candidates;
+    std::vector<Vec2> candidates;
     for (int dx : {0, -1, 1, -2, 2}) {
         for (int dy : {0, -1, 1, -2, 2}) {
-            engine::Vec2 p = seen;
+            Vec2 p = seen;
             for (int i = 0; i < std::abs(dx); ++i) p.x = std::nextafter(p.x, dx < 0 ? -INFINITY : INFINITY);
             for (int i = 0; i < std::abs(dy); ++i) p.y = std::nextafter(p.y, dy < 0 ? -INFINITY : INFINITY);
             candidates.push_back(p);
         }
     }
-    for (const engine::Vec2& p : candidates) {
+    for (const Vec2& p : candidates) {
         if (view->pointsToPixels(p) == pixels) return p;
     }
-    for (const engine::Vec2& p : candidates) {
+    for (const Vec2& p : candidates) {
         if (view->pixelsToPoints(view->pointsToPixels(p)) == seen) return p;
     }
     return seen;
 }
 
-void Recorder::record(const InputEvent& event) {
+void InputRecorder::record(const InputRecord& event) {
     auto at = [&](const char* word) {
-        engine::Vec2 p = pointFor(event.pixels);
-        return std::string(word) + " " + floatText(p.x) + " " + floatText(p.y);
+        Vec2 p = pointFor(event.pixels);
+        return std::string(word) + " " + shortestFloatText(p.x) + " " + shortestFloatText(p.y);
     };
     std::string line;
     switch (event.kind) {
@@ -78,14 +78,14 @@ void Recorder::record(const InputEvent& event) {
     entries_.push_back({event.frame, line});
 }
 
-void Recorder::framesUpTo(long frame, std::vector<std::string>* lines, long* written) const {
+void InputRecorder::framesUpTo(long frame, std::vector<std::string>* lines, long* written) const {
     if (frame > *written) {
         lines->push_back("frames " + std::to_string(frame - *written));
         *written = frame;
     }
 }
 
-std::string Recorder::script(long finalFrame, bool endWithDump) const {
+std::string InputRecorder::script(long finalFrame, bool endWithDump) const {
     std::vector<std::string> lines = {"# recorded input; salon-script replays it",
                                       "screen " + std::to_string(width_) + " " + std::to_string(height_),
                                       "launch"};
@@ -115,15 +115,4 @@ std::string Recorder::script(long finalFrame, bool endWithDump) const {
     return out;
 }
 
-bool Recorder::save(const std::string& path, long finalFrame, std::string* error) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file << script(finalFrame);
-    file.flush();
-    if (!file) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace salon_script
+}  // namespace engine

@@ -1,5 +1,6 @@
-// The pieces of the runner's JSON state: numbers, nodes, a layer's members, and the audio, host and log
-// records. Shared by the runner and by the game hooks that walk the game's member lists.
+// The pieces of a running game's JSON state: numbers, nodes, a layer's members, and the audio, host and
+// log records (of the installed engine::sessionRecord()). Shared by the scenario runner's dump and the
+// web page's Module.salonState(); game_state.h puts them together.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 #include "platform/core/node.h"
 #include "platform/core/types.h"
 
-namespace salon_script {
+namespace game_state {
 
 // A float as the shortest decimal that reads back as the same float (542.7389, not 542.73889160156),
 // so dumps stay readable and identical across runs.
@@ -63,9 +64,9 @@ class MemberDump {
     const engine::Node* scene_;
 };
 
-// Every recorded audio call, host request and log line, in order.
+// Every audio call, host request and log line of engine::sessionRecord(), in order.
 nlohmann::json audioJson();
 nlohmann::json hostJson();
 nlohmann::json logJson();
 
-}  // namespace salon_script
+}  // namespace game_state
