@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/session_record.h"
+#include "platform/core/view.h"
 #include "salon/level_screen_1.h"
 
 namespace bench {
@@ -48,10 +49,10 @@ inline bool verdict(const char* what, double ratio, double target, const char* e
     return ok;
 }
 
-// The game launched on the headless host at 768 x 1024, as the salon tests run it.
+// The game launched on the headless host, at 768 x 1024 (as the salon tests run it) unless told otherwise.
 class Game {
   public:
-    Game() : driver_(768, 1024) {
+    explicit Game(int widthPixels = 768, int heightPixels = 1024) : driver_(widthPixels, heightPixels) {
         engine::log::setEcho(false);
         engine::resources::setSearchPaths({SALON_ASSET_DIR});
         engine::Director::instance().reset();
@@ -83,8 +84,11 @@ class Game {
         return salon();
     }
 
-    // Finger input in layer points (the screen is 768 x 1024 pixels, y down).
-    static engine::Vec2 pixels(engine::Vec2 p) { return engine::Vec2(p.x, 1024.0f - p.y); }
+    // Finger input in layer points, through the view to its pixels (y down).
+    static engine::Vec2 pixels(engine::Vec2 p) {
+        const engine::GLView* view = engine::Director::instance().view();
+        return view ? view->pointsToPixels(p) : engine::Vec2(p.x, 1024.0f - p.y);
+    }
     void down(engine::Vec2 p) { driver_.touchDown(pixels(p)); }
     void move(engine::Vec2 p) { driver_.touchMove(pixels(p)); }
     void up(engine::Vec2 p) { driver_.touchUp(pixels(p)); }

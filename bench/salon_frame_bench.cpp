@@ -1,19 +1,30 @@
-// One frame of the salon at 768 x 1024 on the headless software renderer, in a busy moment: phase 1 with
-// the shampoo bubbles following a finger on the cat, the shower running and a star burst in the air.
-// Against a bare loop that makes the very same SDL calls with the very same textures (recorded from the
-// game's frames), replayed frame by frame in between the game's own.
-// Targets: update and draw at most 1.2 x the bare loop, at most 16.7 ms median, the update alone under
-// 0.5 ms. Everything runs pinned to one core.
+// One frame of the salon on the headless software renderer at the sizes players use (768 x 1024,
+// 1080 x 1920 and 1440 x 2560; `--size WxH` runs one), in a busy moment: phase 1 with the shampoo
+// bubbles following a finger on the cat, the shower running and a star burst in the air. Each game frame
+// is measured against two loops replayed frame by frame in between the game's own:
+//   - the bare loop: the very same SDL calls with the very same textures, recorded from the game's
+//     frames, so it sees what the game adds around SDL;
+//   - the floor: the same scene drawn 1:1 from textures already at the output size, so it sees what
+//     drawing pictures scaled would cost on top of what the pixels themselves cost.
+// Targets per size: update and draw at most 1.2 x the bare loop and 1.2 x the floor, at most 16.7 ms
+// median, the update alone under 0.5 ms. Across sizes (when all three run): the frame grows no faster
+// than its pixels (1080 x 1920 at most 2.64 x and 1440 x 2560 at most 4.7 x the cost at 768 x 1024), and
+// the idle salon at 1440 x 2560 costs at most 8 ms. Everything runs pinned to one core.
 //
 // The moment is staged as a player would reach it, but for one shortcut: the finger stays on the cat
 // after the shampoo is done (so the bubbles stay), and the shower is started by its method, because the
 // one finger cannot also tap it.
+//
+// Usage: salon_frame_bench [--size WxH] [--frames N] [--profile] [--shots DIR]
+//   --shots DIR writes the last idle and busy frame of each size as DIR/salon_WxH_{idle,busy}.png.
 #include <SDL.h>
 #include <sched.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -37,62 +48,179 @@ int liveParticleSystems(Node* node, int* particles) {
     return n;
 }
 
-}  // namespace
+// The floor's textures: each picture a recorded copy drew, made once at the size (and flip) it was drawn
+// at, so the floor's copies are all 1:1.
+class OneToOne {
+  public:
+    explicit OneToOne(SDL_Renderer* r) : r_(r) {}
+    ~OneToOne() {
+        for (auto& [key, t] : made_) SDL_DestroyTexture(t);
+    }
+    OneToOne(const OneToOne&) = delete;
+    OneToOne& operator=(const OneToOne&) = delete;
 
-int main(int argc, char** argv) {
+    std::vector<Call> of(const std::vector<Call>& calls) {
+        std::vector<Call> out = calls;
+        for (Call& c : out) {
+            if (c.kind != Call::kCopy || !c.texture) continue;
+            const int w = int(c.w), h = int(c.h);  // the software renderer's whole pixels
+            if (SDL_Texture* t = at(c.texture, w, h, c.flip)) {
+                c.texture = t;
+                c.w = float(w);
+                c.h = float(h);
+                c.flip = SDL_FLIP_NONE;
+            }
+        }
+        return out;
+    }
+
+  private:
+    SDL_Texture* at(SDL_Texture* source, int w, int h, int flip) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(source, nullptr, nullptr, &tw, &th);
+        if (w <= 0 || h <= 0 || (tw == w && th == h && flip == SDL_FLIP_NONE)) return nullptr;
+        auto key = std::make_tuple(source, w, h, flip);
+        if (auto it = made_.find(key); it != made_.end()) return it->second;
+        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (t) {
+            SDL_BlendMode mode;
+            SDL_GetTextureBlendMode(source, &mode);
+            SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(source, 255, 255, 255);
+            SDL_SetTextureAlphaMod(source, 255);
+            SDL_SetRenderTarget(r_, t);
+            SDL_RenderCopyEx(r_, source, nullptr, nullptr, 0.0, nullptr, SDL_RendererFlip(flip));
+            SDL_SetRenderTarget(r_, nullptr);
+            SDL_SetTextureBlendMode(source, mode);
+        }
+        made_[key] = t;
+        return t;
+    }
+
+    SDL_Renderer* r_;
+    std::map<std::tuple<SDL_Texture*, int, int, int>, SDL_Texture*> made_;
+};
+
+struct Options {
+    std::vector<std::pair<int, int>> sizes;
     int frames = 150;
     bool profile = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--profile") == 0) profile = true;
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
-            frames = std::max(10, std::atoi(argv[++i]));
-    }
-    // One core: the game and the software renderer both run on the main thread.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(std::max(0, sched_getcpu()), &one);
-    const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    std::string shots;
+};
 
-    bench::Game game;
-    OffscreenCanvas off(768, 1024);
-    SdlCanvas& canvas = *off.canvas();
-    Director& director = Director::instance();
-    director.setCanvas(&canvas);
-    Level_Screen_1* s = game.enterSalon(60);
-    if (!s) {
-        std::printf("the salon did not start\n");
-        return 2;
+struct Result {
+    int w = 0, h = 0;
+    double update = 0, draw = 0, total = 0, bare = 0, floor = 0, idle = 0;
+    bool ok = true;
+};
+
+void printDearest(SDL_Renderer* renderer, const std::vector<Call>& last) {
+    std::vector<std::pair<double, std::size_t>> cost;
+    for (std::size_t i = 0; i < last.size(); ++i) {
+        std::vector<double> t;
+        for (int r = 0; r < 15; ++r) {
+            const auto c0 = bench::Clock::now();
+            replay(renderer, std::vector<Call>{last[i]});
+            t.push_back(bench::msSince(c0));
+        }
+        cost.emplace_back(bench::median(t), i);
     }
-    // The shampoo from the tray, rubbed over the left side and then the right until both are done.
-    game.down({130, 100});
+    std::sort(cost.rbegin(), cost.rend());
+    std::printf("\nDearest SDL calls of one frame:\n");
+    for (std::size_t j = 0; j < cost.size() && j < 15; ++j) {
+        const Call& c = last[cost[j].second];
+        int tw = 0, th = 0;
+        if (c.texture) SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+        std::printf("  %7.3f ms  %s texture %dx%d dst %.0fx%.0f alpha %d colour %d,%d,%d blend %d verts %zu\n",
+                    cost[j].first,
+                    c.kind == Call::kCopy       ? "copy"
+                    : c.kind == Call::kGeometry ? "geometry"
+                    : c.kind == Call::kFill     ? "fill"
+                    : c.kind == Call::kLock     ? "lock"
+                                                : "clear",
+                    tw, th, c.w, c.h, c.a, c.r, c.g, c.b, c.blend, c.vertices.size());
+    }
+}
+
+void savePicture(const OffscreenCanvas& off, const std::string& dir, const char* phase) {
+    if (dir.empty()) return;
+    const std::string path =
+        dir + "/salon_" + std::to_string(off.width()) + "x" + std::to_string(off.height()) + "_" + phase + ".png";
+    if (!off.savePng(path)) std::printf("note: could not write %s\n", path.c_str());
+}
+
+// The idle salon: just entered, nothing touched; the median of update and draw.
+double idleFrames(Director& director, SdlCanvas& canvas, int frames) {
+    std::vector<double> total;
+    for (int k = 0; k < frames; ++k) {
+        const auto t0 = bench::Clock::now();
+        director.mainLoop(HeadlessDriver::kStep);
+        SDL_RenderFlush(canvas.renderer());
+        total.push_back(bench::msSince(t0));
+    }
+    return bench::median(total);
+}
+
+// Rubs the shampoo from the tray over the left side and then the right until both are done, and starts
+// the shower. The salon lays itself out for its visible size, so the finger goes where its layout put
+// things (positions as at 768 x 1024, scaled the way the salon scales them).
+void stageBusyMoment(bench::Game& game, Level_Screen_1* s) {
+    auto at = [s](float x, float y) { return Vec2(x * s->scale_x, y * s->scale_y); };
+    game.down(at(130, 100));
     game.driver().frames(1);
     for (int i = 0; i < 130; ++i) {
-        game.move({275.0f + float(i % 2), 450});
+        game.move(at(275.0f + float(i % 2), 450));
         game.driver().frames(1);
     }
     for (int i = 0; i < 140; ++i) {
-        game.move({575.0f + float(i % 2), 450});
+        game.move(at(575.0f + float(i % 2), 450));
         game.driver().frames(1);
     }
     if (s->left_soaped != 1 || s->right_soaped != 1) std::printf("note: the shampoo did not finish\n");
     s->shower_pause();
     game.driver().frames(5);
+}
 
+Result runSize(int w, int h, const Options& opt) {
+    Result res;
+    res.w = w;
+    res.h = h;
+    bench::Game game(w, h);
+    OffscreenCanvas off(w, h);
+    SdlCanvas& canvas = *off.canvas();
+    Director& director = Director::instance();
+    director.setCanvas(&canvas);
+    Level_Screen_1* s = game.enterSalon(60);
+    if (!s) {
+        std::printf("the salon did not start at %d x %d\n", w, h);
+        res.ok = false;
+        return res;
+    }
+    res.idle = idleFrames(director, canvas, 60);
+    savePicture(off, opt.shots, "idle");
+    stageBusyMoment(game, s);
+
+    const int frames = opt.frames;
     std::vector<std::vector<Call>> recorded(static_cast<std::size_t>(frames));
-    std::vector<double> update, draw, total, bare;
+    std::vector<double> update, draw, total, bare, floor;
+    OneToOne oneToOne(canvas.renderer());
     int quads = 0, batches = 0, systems = 0, particles = 0;
-    const float dt = HeadlessDriver::kStep;
     for (int k = 0; k < frames; ++k) {
         // A new burst every 0.75 s, so one is always in the air (each lives about 0.85 s).
         if (k % 45 == 0) s->ParticalCleanStars();
         if (k > 0) {
+            const std::vector<Call>& last = recorded[std::size_t(k - 1)];
+            const std::vector<Call> flat = oneToOne.of(last);
             const auto b0 = bench::Clock::now();
-            replay(canvas.renderer(), recorded[std::size_t(k - 1)]);
+            replay(canvas.renderer(), last);
             bare.push_back(bench::msSince(b0));
+            const auto f0 = bench::Clock::now();
+            replay(canvas.renderer(), flat);
+            floor.push_back(bench::msSince(f0));
         }
         director.setCanvas(nullptr);
         const auto t0 = bench::Clock::now();
-        director.mainLoop(dt);
+        director.mainLoop(HeadlessDriver::kStep);
         const double u = bench::msSince(t0);
         director.setCanvas(&canvas);
         canvas.recordCalls(&recorded[std::size_t(k)]);
@@ -101,6 +229,7 @@ int main(int argc, char** argv) {
         SDL_RenderFlush(canvas.renderer());
         const double d = bench::msSince(t1);
         canvas.recordCalls(nullptr);
+        if (k == frames - 1) savePicture(off, opt.shots, "busy");
         update.push_back(u);
         draw.push_back(d);
         total.push_back(u + d);
@@ -111,50 +240,100 @@ int main(int argc, char** argv) {
         particles += p;
     }
     director.setCanvas(nullptr);
+    if (opt.profile) printDearest(canvas.renderer(), recorded.back());
 
-    if (profile) {
-        // Where the bare loop's time goes: each call of the last frame alone, the dearest first.
-        const std::vector<Call>& last = recorded.back();
-        std::vector<std::pair<double, std::size_t>> cost;
-        for (std::size_t i = 0; i < last.size(); ++i) {
-            std::vector<double> t;
-            for (int r = 0; r < 15; ++r) {
-                const auto c0 = bench::Clock::now();
-                replay(canvas.renderer(), std::vector<Call>{last[i]});
-                t.push_back(bench::msSince(c0));
+    res.update = bench::median(update);
+    res.draw = bench::median(draw);
+    res.total = bench::median(total);
+    res.bare = bench::median(bare);
+    res.floor = bench::median(floor);
+    const double n = frames;
+    std::printf("\nOne salon frame, %d x %d, software renderer, %d frames\n", w, h, frames);
+    std::printf("  per frame: %.0f quads, %.1f particle batches, %.1f live particle systems, %.0f particles\n",
+                quads / n, batches / n, systems / n, particles / n);
+    std::printf("  %-40s %8.3f ms median\n", "idle salon (update + draw)", res.idle);
+    std::printf("  %-40s %8.3f ms median\n", "update (actions, timers, particles)", res.update);
+    std::printf("  %-40s %8.3f ms median\n", "draw (scene graph + SDL)", res.draw);
+    std::printf("  %-40s %8.3f ms median\n", "update + draw", res.total);
+    std::printf("  %-40s %8.3f ms median\n", "bare loop of the same SDL calls", res.bare);
+    std::printf("  %-40s %8.3f ms median\n", "floor: the same scene 1:1 at output size", res.floor);
+    res.ok &= bench::verdict("salon frame / bare SDL loop", res.total / res.bare, 1.2);
+    res.ok &= bench::verdict("salon frame / 1:1 floor", res.total / res.floor, 1.2);
+    res.ok &= bench::verdict("salon frame median / 16.7 ms", res.total / 16.7, 1.0);
+    res.ok &= bench::verdict("salon update alone / 0.5 ms", res.update / 0.5, 1.0);
+    return res;
+}
+
+bool parseSize(const char* text, std::pair<int, int>* size) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    *size = {w, h};
+    return true;
+}
+
+// Returns false (after one line) on a flag it does not know or a bad value.
+bool parse(int argc, char** argv, Options* opt) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--profile") {
+            opt->profile = true;
+        } else if (arg == "--frames" && hasValue) {
+            opt->frames = std::max(10, std::atoi(argv[++i]));
+        } else if (arg == "--shots" && hasValue) {
+            opt->shots = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            std::pair<int, int> size;
+            if (!parseSize(argv[++i], &size)) {
+                std::fprintf(stderr, "salon_frame_bench: --size wants WxH (16..8192), not '%s'\n", argv[i]);
+                return false;
             }
-            cost.emplace_back(bench::median(t), i);
-        }
-        std::sort(cost.rbegin(), cost.rend());
-        std::printf("\nDearest SDL calls of one frame:\n");
-        for (std::size_t j = 0; j < cost.size() && j < 15; ++j) {
-            const Call& c = last[cost[j].second];
-            int tw = 0, th = 0;
-            if (c.texture) SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
-            std::printf(
-                "  %7.3f ms  %s texture %dx%d dst %.0fx%.0f alpha %d colour %d,%d,%d blend %d verts %zu\n",
-                cost[j].first,
-                c.kind == Call::kCopy       ? "copy"
-                : c.kind == Call::kGeometry ? "geometry"
-                : c.kind == Call::kFill     ? "fill"
-                : c.kind == Call::kLock     ? "lock"
-                                            : "clear",
-                tw, th, c.w, c.h, c.a, c.r, c.g, c.b, c.blend, c.vertices.size());
+            opt->sizes.push_back(size);
+        } else {
+            std::fprintf(stderr,
+                         "salon_frame_bench: unknown or incomplete argument '%s'\n"
+                         "usage: salon_frame_bench [--size WxH] [--frames N] [--profile] [--shots DIR]\n",
+                         arg.c_str());
+            return false;
         }
     }
+    return true;
+}
 
-    const double n = frames;
-    std::printf("\nOne salon frame, 768 x 1024, software renderer, %d frames%s\n", frames,
-                pinned ? ", pinned to one core" : "");
-    std::printf(
-        "  per frame: %.0f quads, %.1f particle batches, %.1f live particle systems, %.0f particles\n",
-        quads / n, batches / n, systems / n, particles / n);
-    std::printf("  %-40s %8.3f ms median\n", "update (actions, timers, particles)", bench::median(update));
-    std::printf("  %-40s %8.3f ms median\n", "draw (scene graph + SDL)", bench::median(draw));
-    std::printf("  %-40s %8.3f ms median\n", "update + draw", bench::median(total));
-    std::printf("  %-40s %8.3f ms median\n", "bare loop of the same SDL calls", bench::median(bare));
-    bool ok = bench::verdict("salon frame / bare SDL loop", bench::median(total) / bench::median(bare), 1.2);
-    ok &= bench::verdict("salon frame median / 16.7 ms", bench::median(total) / 16.7, 1.0);
-    ok &= bench::verdict("salon update alone / 0.5 ms", bench::median(update) / 0.5, 1.0);
+// The growth of the frame with the pixels, and the idle salon at the largest size.
+bool acrossSizes(const std::vector<Result>& r) {
+    bool ok = true;
+    ok &= bench::verdict("cost 1080 x 1920 / cost 768 x 1024 (pixels 2.64)", r[1].total / r[0].total, 2.64);
+    ok &= bench::verdict("cost 1440 x 2560 / cost 768 x 1024 (pixels 4.69)", r[2].total / r[0].total, 4.7);
+    ok &= bench::verdict("idle salon 1440 x 2560 / 8 ms", r[2].idle / 8.0, 1.0);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, &opt)) return 2;
+    const bool all = opt.sizes.empty();
+    if (all) opt.sizes = {{768, 1024}, {1080, 1920}, {1440, 2560}};
+    // One core: the game and the software renderer both run on the main thread.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    std::printf("salon frames on the software renderer%s\n", pinned ? ", pinned to one core" : "");
+
+    std::vector<Result> results;
+    bool ok = true;
+    for (const auto& [w, h] : opt.sizes) {
+        results.push_back(runSize(w, h, opt));
+        ok &= results.back().ok;
+    }
+    if (all) {
+        std::printf("\nAcross sizes\n");
+        ok &= acrossSizes(results);
+    }
     return ok ? 0 : 1;
 }
