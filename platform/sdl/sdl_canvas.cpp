@@ -23,21 +23,50 @@ namespace engine {
 // On a software renderer a faded or tinted copy costs SDL several times a plain one, so such a picture
 // also gets a tinted upload: its pixels with the tint already applied, redone only when the tint changes,
 // and drawn as a plain copy.
+//
+// A software renderer also pays for every scaled copy on every frame, more than the pixels it covers, so
+// a picture drawn at the same scale (and flip and tint) on two frames running gets a copy made once at
+// that size, which is then drawn 1:1. It is made the way SDL scales a copy (linear stretch, then the
+// flip), so it draws the very same pixels. A picture whose scale changes from frame to frame (a scale
+// action) never settles and is drawn scaled as before.
 struct SdlCanvas::Upload : DeviceTexture {
     struct Slot {
         bool tried = false;
         SDL_Texture* texture = nullptr;
     };
+    // A size, flip and tint a picture is drawn with on the software renderer.
+    struct Look {
+        int w = 0, h = 0, flip = 0;
+        Color4 tint{255, 255, 255, 255};
+        bool operator==(const Look& o) const {
+            return w == o.w && h == o.h && flip == o.flip && tint.r == o.tint.r && tint.g == o.tint.g &&
+                   tint.b == o.tint.b && tint.a == o.tint.a;
+        }
+    };
     Slot kept, whole;
+    bool opaque = false;              // every pixel of the kept part has alpha 255
     SDL_Texture* tinted = nullptr;    // streaming, the size of kept.texture
     Color4 tint{255, 255, 255, 255};  // what `tinted` holds
     bool tintedValid = false;
     std::vector<std::uint8_t> bled;  // the kept upload's pixels, kept for tinting again
+    SDL_Texture* scaled = nullptr;   // the kept part made at `scaledLook`
+    Look scaledLook;
+    Look lastLook;                   // the look of the last scaled draw, and its frame
+    long lastLookFrame = -2;
 
     ~Upload() override {
-        for (SDL_Texture* t : {kept.texture, whole.texture, tinted}) {
+        for (SDL_Texture* t : {kept.texture, whole.texture, tinted, scaled}) {
             if (t) SDL_DestroyTexture(t);
         }
+    }
+    // What the renderer holds for this picture, in bytes (4 a pixel).
+    std::size_t bytes() const {
+        std::size_t n = 0;
+        for (SDL_Texture* t : {kept.texture, whole.texture, tinted, scaled}) {
+            int w = 0, h = 0;
+            if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) n += std::size_t(w) * std::size_t(h) * 4;
+        }
+        return n + bled.size();
     }
 };
 
@@ -125,6 +154,37 @@ void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tin
             for (std::size_t x = 3; x < rowBytes; x += 4) dst[x] = lut[3][src[x]];
         }
     }
+}
+
+bool allOpaque(const std::vector<std::uint8_t>& pixels) {
+    for (std::size_t i = 3; i < pixels.size(); i += 4) {
+        if (pixels[i] != 255) return false;
+    }
+    return true;
+}
+
+// `pixels` (w x h) stretched to outW x outH as SDL's software renderer stretches a scaled copy (linear),
+// then flipped as it flips one; empty if SDL cannot.
+std::vector<std::uint8_t> stretched(std::vector<std::uint8_t>& pixels, int w, int h, int outW, int outH,
+                                    int flip) {
+    std::vector<std::uint8_t> out(std::size_t(outW) * std::size_t(outH) * 4);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), outW, outH, 32, outW * 4, SDL_PIXELFORMAT_RGBA32);
+    const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    if (!ok) return {};
+    auto* px = reinterpret_cast<std::uint32_t*>(out.data());
+    if (flip & SDL_FLIP_HORIZONTAL) {
+        for (int y = 0; y < outH; ++y) std::reverse(px + std::ptrdiff_t(y) * outW, px + std::ptrdiff_t(y + 1) * outW);
+    }
+    if (flip & SDL_FLIP_VERTICAL) {
+        for (int y = 0; y < outH / 2; ++y) {
+            std::swap_ranges(px + std::ptrdiff_t(y) * outW, px + std::ptrdiff_t(y + 1) * outW,
+                             px + std::ptrdiff_t(outH - 1 - y) * outW);
+        }
+    }
+    return out;
 }
 
 // A recorded copy or fill, blended "source over" with its colour (a copy's modulation, a fill's colour).
@@ -283,6 +343,7 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     if (!slot.tried) {
         slot.tried = true;
         slot.texture = makeSdlTexture(texture, whole);
+        if (!whole) uploadOf(texture).opaque = allOpaque(texture.pixels());
     }
     return slot.texture;
 }
@@ -339,6 +400,37 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
     return e->tinted;
 }
 
+SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, int flip, Color4 tint) {
+    Upload* e = uploads_.find(texture);
+    if (!e || !e->kept.texture || w <= 0 || h <= 0) return nullptr;
+    const Upload::Look look{w, h, flip, tint};
+    if (e->scaled && e->scaledLook == look) return e->scaled;
+    const bool settled = e->lastLook == look && e->lastLookFrame >= stats_.frames - 1;
+    e->lastLook = look;
+    e->lastLookFrame = stats_.frames;
+    if (!settled) return nullptr;
+    const int keptW = texture.storedBox().width, keptH = texture.storedBox().height;
+    std::vector<std::uint8_t> source = bleedTransparentEdges(texture);
+    if (!isWhite(tint)) {
+        const std::vector<std::uint8_t> plain = source;
+        writeTinted(plain, keptW, keptH, tint, source.data(), keptW * 4);
+    }
+    std::vector<std::uint8_t> pixels = stretched(source, keptW, keptH, w, h, flip);
+    if (pixels.empty()) return nullptr;
+    if (e->scaled && (e->scaledLook.w != w || e->scaledLook.h != h)) {
+        SDL_DestroyTexture(e->scaled);
+        e->scaled = nullptr;
+    }
+    if (!e->scaled) {
+        e->scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!e->scaled) return nullptr;
+    }
+    SDL_UpdateTexture(e->scaled, nullptr, pixels.data(), w * 4);
+    e->scaledLook = look;
+    ++stats_.scaledCopies;
+    return e->scaled;
+}
+
 void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) {
     if (!renderer_ || tint.a == 0) return;
     float xs[4], ys[4];
@@ -373,19 +465,38 @@ void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
     }
 }
 
-void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip,
+void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& at, int flip,
                             Color4 tint) {
-    if (dst.w <= 0.0f || dst.h <= 0.0f) return;
-    if (software_ && !isWhite(tint)) {
-        if (SDL_Texture* tinted = tintedTextureFor(texture, tint)) {
-            sdl = tinted;
+    if (at.w <= 0.0f || at.h <= 0.0f) return;
+    SDL_FRect dst = at;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (software_) {
+        // The software renderer copies to whole pixels: the size it would scale the picture to.
+        const int w = int(dst.w), h = int(dst.h);
+        const bool opaque = uploadOf(texture).opaque && tint.a == 255;
+        SDL_Texture* ready = nullptr;  // a copy with the tint (and scale and flip) already in its pixels
+        if (w != texture.storedBox().width || h != texture.storedBox().height || flip != SDL_FLIP_NONE) {
+            ready = scaledTextureFor(texture, w, h, flip, tint);
+            if (ready) {
+                dst.w = float(w);
+                dst.h = float(h);
+                flip = SDL_FLIP_NONE;
+            }
+        }
+        if (!ready && !isWhite(tint)) ready = tintedTextureFor(texture, tint);
+        if (ready) {
+            sdl = ready;
             tint = Color4{255, 255, 255, 255};
         }
+        // Blending an opaque picture gives its own pixels; not blending skips the arithmetic.
+        if (opaque && flip == SDL_FLIP_NONE) blend = SDL_BLENDMODE_NONE;
     }
+    SDL_SetTextureBlendMode(sdl, blend);
     SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(sdl, tint.a);
     if (calls_) {
         Call call = blendingCall(Call::kCopy, sdl, tint);
+        call.blend = blend;
         call.x = dst.x;
         call.y = dst.y;
         call.w = dst.w;

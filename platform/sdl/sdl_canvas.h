@@ -50,6 +50,7 @@ class SdlCanvas : public Canvas {
         int fills = 0;    // full-view fills
         int culled = 0;   // quads and batches dropped because they were off the output
         int uploads = 0;  // textures uploaded this frame
+        int scaledCopies = 0;  // pictures made at the size they are drawn at (software renderers)
         long frames = 0;  // beginFrame calls since the canvas was made (not reset)
     };
 
@@ -106,6 +107,9 @@ class SdlCanvas : public Canvas {
     SDL_Texture* makeSdlTexture(const Texture& texture, bool whole);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
+    // The picture's kept part made at w x h pixels with `flip` and `tint` applied, once it is drawn so on
+    // two frames running (software renderers); null until then, or if there is none.
+    SDL_Texture* scaledTextureFor(const Texture& texture, int w, int h, int flip, Color4 tint);
     bool offOutput(const float* xs, const float* ys, int count) const;
     // The two ways a quad is drawn: a plain copy to `dst` (neither turned nor sheared) or two triangles.
     void copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip, Color4 tint);
