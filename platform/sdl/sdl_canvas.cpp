@@ -49,8 +49,10 @@ struct SdlCanvas::Upload : DeviceTexture {
     Color4 tint{255, 255, 255, 255};  // what `tinted` holds
     bool tintedValid = false;
     std::vector<std::uint8_t> bled;  // the kept upload's pixels, kept for tinting again
-    SDL_Texture* scaled = nullptr;   // the kept part made at `scaledLook`
+    SDL_Texture* scaled = nullptr;   // streaming: the kept part made at `scaledLook`, faded to scaledAlpha
     Look scaledLook;
+    std::vector<std::uint8_t> scaledPixels;  // what `scaled` holds before the fade
+    int scaledAlpha = -1;
     Look lastLook;                   // the look of the last scaled draw, and its frame
     long lastLookFrame = -2;
 
@@ -66,7 +68,7 @@ struct SdlCanvas::Upload : DeviceTexture {
             int w = 0, h = 0;
             if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) n += std::size_t(w) * std::size_t(h) * 4;
         }
-        return n + bled.size();
+        return n + bled.size() + scaledPixels.size();
     }
 };
 
@@ -403,32 +405,58 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
 SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, int flip, Color4 tint) {
     Upload* e = uploads_.find(texture);
     if (!e || !e->kept.texture || w <= 0 || h <= 0) return nullptr;
+    // The copy is made with the colour; the opacity is applied to it apart, so a picture fading at rest
+    // settles too (SDL's own opacity on a copy costs more than scaling it).
+    const std::uint8_t alpha = tint.a;
+    tint.a = 255;
     const Upload::Look look{w, h, flip, tint};
-    if (e->scaled && e->scaledLook == look) return e->scaled;
-    const bool settled = e->lastLook == look && e->lastLookFrame >= stats_.frames - 1;
-    e->lastLook = look;
-    e->lastLookFrame = stats_.frames;
-    if (!settled) return nullptr;
+    if (!e->scaled || !(e->scaledLook == look)) {
+        const bool settled = e->lastLook == look && e->lastLookFrame >= stats_.frames - 1;
+        e->lastLook = look;
+        e->lastLookFrame = stats_.frames;
+        if (!settled || !makeScaled(*e, texture, w, h, flip, tint)) return nullptr;
+    }
+    if (e->scaledAlpha != alpha) {
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(e->scaled, nullptr, &out, &pitch) != 0) return nullptr;
+        writeTinted(e->scaledPixels, w, h, Color4{255, 255, 255, alpha}, out, pitch);
+        SDL_UnlockTexture(e->scaled);
+        if (calls_) {
+            Call call;
+            call.kind = Call::kLock;
+            call.texture = e->scaled;
+            calls_->push_back(std::move(call));
+        }
+        e->scaledAlpha = alpha;
+    }
+    return e->scaled;
+}
+
+bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, int flip, Color4 tint) {
+    const Upload::Look look{w, h, flip, tint};
     const int keptW = texture.storedBox().width, keptH = texture.storedBox().height;
     std::vector<std::uint8_t> source = bleedTransparentEdges(texture);
-    if (!isWhite(tint)) {
+    if (!isWhite(look.tint)) {
         const std::vector<std::uint8_t> plain = source;
-        writeTinted(plain, keptW, keptH, tint, source.data(), keptW * 4);
+        writeTinted(plain, keptW, keptH, look.tint, source.data(), keptW * 4);
     }
-    std::vector<std::uint8_t> pixels = stretched(source, keptW, keptH, w, h, flip);
-    if (pixels.empty()) return nullptr;
-    if (e->scaled && (e->scaledLook.w != w || e->scaledLook.h != h)) {
-        SDL_DestroyTexture(e->scaled);
-        e->scaled = nullptr;
+    e.scaledPixels = stretched(source, keptW, keptH, look.w, look.h, look.flip);
+    if (e.scaled && (e.scaledLook.w != look.w || e.scaledLook.h != look.h)) {
+        SDL_DestroyTexture(e.scaled);
+        e.scaled = nullptr;
     }
-    if (!e->scaled) {
-        e->scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!e->scaled) return nullptr;
+    if (!e.scaled) {
+        e.scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, look.w, look.h);
     }
-    SDL_UpdateTexture(e->scaled, nullptr, pixels.data(), w * 4);
-    e->scaledLook = look;
+    if (e.scaledPixels.empty() || !e.scaled) {
+        e.scaledPixels.clear();
+        return false;
+    }
+    e.scaledLook = look;
+    e.scaledAlpha = -1;
     ++stats_.scaledCopies;
-    return e->scaled;
+    return true;
 }
 
 void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) {
@@ -474,7 +502,7 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
         // The software renderer copies to whole pixels: the size it would scale the picture to.
         const int w = int(dst.w), h = int(dst.h);
         const bool opaque = uploadOf(texture).opaque && tint.a == 255;
-        SDL_Texture* ready = nullptr;  // a copy with the tint (and scale and flip) already in its pixels
+        SDL_Texture* ready = nullptr;  // a copy with the tint, scale and flip already in its pixels
         if (w != texture.storedBox().width || h != texture.storedBox().height || flip != SDL_FLIP_NONE) {
             ready = scaledTextureFor(texture, w, h, flip, tint);
             if (ready) {
@@ -483,10 +511,14 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
                 flip = SDL_FLIP_NONE;
             }
         }
-        if (!ready && !isWhite(tint)) ready = tintedTextureFor(texture, tint);
         if (ready) {
             sdl = ready;
             tint = Color4{255, 255, 255, 255};
+        } else if (!isWhite(tint)) {
+            if (SDL_Texture* tinted = tintedTextureFor(texture, tint)) {
+                sdl = tinted;
+                tint = Color4{255, 255, 255, 255};
+            }
         }
         // Blending an opaque picture gives its own pixels; not blending skips the arithmetic.
         if (opaque && flip == SDL_FLIP_NONE) blend = SDL_BLENDMODE_NONE;
