@@ -1,8 +1,13 @@
 // Particle systems: creating one from a cached definition against the first creation from the file (which
 // reads, parses and decodes an embedded picture), and one frame of update and vertex building for 1,000
-// and 10,000 live particles. After the Google Benchmark table it prints the two ratios we hold ourselves
-// to: a cached creation costs at most 5% of the first, and 10,000 particles update in 1 ms or less.
+// and 10,000 live particles. After the Google Benchmark table it prints the ratios we hold ourselves to:
+// a cached creation costs at most 5% of the first, 10,000 particles update in 1 ms or less, and 10,000
+// particles drawn through the software canvas at 768 x 1024 cost at most 1.2 x one bare
+// SDL_RenderGeometry batch of the same quads (recorded from the canvas), the two measured in turn.
+// The process pins itself to one core for the drawing figures.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -21,6 +26,9 @@
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/particles/particle_system.h"
+#include "platform/sdl/screenshot.h"
+#include "bench/bench_util.h"
+#include "bench/sdl_replay.h"
 
 namespace {
 
@@ -222,6 +230,42 @@ void printTargets() {
                 ps->particleCount(), update * 1e3, update <= 1e-3 ? "ok" : "MISSED");
 }
 
+// 10,000 live particles in the middle of a 768 x 1024 software canvas: the canvas's draw (vertices built,
+// mapped and handed to SDL) against a bare SDL_RenderGeometry of the batch the canvas made, in turn.
+bool drawAgainstBareBatch() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    Ptr<ParticleSystem> ps = fullSystem(10000);
+    engine::OffscreenCanvas off(768, 1024);
+    engine::SdlCanvas& canvas = *off.canvas();
+    engine::Affine at;
+    at.tx = 384;
+    at.ty = 512;
+    std::vector<engine::SdlCanvas::Call> batch;
+    std::vector<double> drawn, bare;
+    for (int k = 0; k < 40; ++k) {
+        canvas.beginFrame();
+        batch.clear();
+        canvas.recordCalls(&batch);
+        const auto t0 = bench::Clock::now();
+        ps->draw(canvas, at);
+        SDL_RenderFlush(canvas.renderer());
+        drawn.push_back(bench::msSince(t0));
+        canvas.recordCalls(nullptr);
+        canvas.beginFrame();
+        const auto b0 = bench::Clock::now();
+        bench::replay(canvas.renderer(), batch);
+        bare.push_back(bench::msSince(b0));
+    }
+    std::printf("\nparticles: %d live particles on the software canvas at 768 x 1024, %zu SDL call(s)\n",
+                ps->particleCount(), batch.size());
+    std::printf("  %-40s %8.3f ms median\n", "drawn through the canvas", bench::median(drawn));
+    std::printf("  %-40s %8.3f ms median\n", "one bare SDL_RenderGeometry batch", bench::median(bare));
+    return bench::verdict("particle draw / bare geometry batch", bench::median(drawn) / bench::median(bare), 1.2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,5 +274,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTargets();
-    return 0;
+    return drawAgainstBareBatch() ? 0 : 1;
 }

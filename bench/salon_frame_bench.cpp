@@ -149,15 +149,19 @@ void savePicture(const OffscreenCanvas& off, const std::string& dir, const char*
     if (!off.savePng(path)) std::printf("note: could not write %s\n", path.c_str());
 }
 
-// The idle salon: just entered, nothing touched; the median of update and draw.
-double idleFrames(Director& director, SdlCanvas& canvas, int frames) {
+// The idle salon: just entered, nothing touched; the median of update and draw. The last frame's SDL
+// calls go to *last.
+double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last) {
     std::vector<double> total;
     for (int k = 0; k < frames; ++k) {
+        last->clear();
+        canvas.recordCalls(k == frames - 1 ? last : nullptr);
         const auto t0 = bench::Clock::now();
         director.mainLoop(HeadlessDriver::kStep);
         SDL_RenderFlush(canvas.renderer());
         total.push_back(bench::msSince(t0));
     }
+    canvas.recordCalls(nullptr);
     return bench::median(total);
 }
 
@@ -196,7 +200,12 @@ Result runSize(int w, int h, const Options& opt) {
         res.ok = false;
         return res;
     }
-    res.idle = idleFrames(director, canvas, 60);
+    std::vector<Call> idleCalls;
+    res.idle = idleFrames(director, canvas, 60, &idleCalls);
+    if (opt.profile) {
+        std::printf("\nIdle salon at %d x %d:", w, h);
+        printDearest(canvas.renderer(), idleCalls);
+    }
     savePicture(off, opt.shots, "idle");
     stageBusyMoment(game, s);
 

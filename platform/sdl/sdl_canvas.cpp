@@ -25,21 +25,22 @@ namespace engine {
 // and drawn as a plain copy.
 //
 // A software renderer also pays for every scaled copy on every frame, more than the pixels it covers, so
-// a picture drawn at the same scale (and flip and tint) on two frames running gets a copy made once at
-// that size, which is then drawn 1:1. It is made the way SDL scales a copy (linear stretch, then the
-// flip), so it draws the very same pixels. A picture whose scale changes from frame to frame (a scale
-// action) never settles and is drawn scaled as before.
+// an upright, unmirrored picture drawn at the same scale and colour on two frames running gets a copy made
+// once at that size, which is then drawn 1:1. It is made the way SDL scales a copy (a linear stretch), so
+// it draws the very same pixels; its opacity is applied to the copy when it changes (fading at rest), so
+// the fade comes after the stretch instead of before (a rounding step apart). A picture whose scale
+// changes from frame to frame (a scale action) never settles and is drawn scaled as before.
 struct SdlCanvas::Upload : DeviceTexture {
     struct Slot {
         bool tried = false;
         SDL_Texture* texture = nullptr;
     };
-    // A size, flip and tint a picture is drawn with on the software renderer.
+    // A size and tint a picture is drawn with on the software renderer.
     struct Look {
-        int w = 0, h = 0, flip = 0;
+        int w = 0, h = 0;
         Color4 tint{255, 255, 255, 255};
         bool operator==(const Look& o) const {
-            return w == o.w && h == o.h && flip == o.flip && tint.r == o.tint.r && tint.g == o.tint.g &&
+            return w == o.w && h == o.h && tint.r == o.tint.r && tint.g == o.tint.g &&
                    tint.b == o.tint.b && tint.a == o.tint.a;
         }
     };
@@ -165,10 +166,9 @@ bool allOpaque(const std::vector<std::uint8_t>& pixels) {
     return true;
 }
 
-// `pixels` (w x h) stretched to outW x outH as SDL's software renderer stretches a scaled copy (linear),
-// then flipped as it flips one; empty if SDL cannot.
-std::vector<std::uint8_t> stretched(std::vector<std::uint8_t>& pixels, int w, int h, int outW, int outH,
-                                    int flip) {
+// `pixels` (w x h) stretched to outW x outH as SDL's software renderer stretches a scaled copy (linear);
+// empty if SDL cannot.
+std::vector<std::uint8_t> stretched(std::vector<std::uint8_t>& pixels, int w, int h, int outW, int outH) {
     std::vector<std::uint8_t> out(std::size_t(outW) * std::size_t(outH) * 4);
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), outW, outH, 32, outW * 4, SDL_PIXELFORMAT_RGBA32);
@@ -176,16 +176,6 @@ std::vector<std::uint8_t> stretched(std::vector<std::uint8_t>& pixels, int w, in
     SDL_FreeSurface(from);
     SDL_FreeSurface(to);
     if (!ok) return {};
-    auto* px = reinterpret_cast<std::uint32_t*>(out.data());
-    if (flip & SDL_FLIP_HORIZONTAL) {
-        for (int y = 0; y < outH; ++y) std::reverse(px + std::ptrdiff_t(y) * outW, px + std::ptrdiff_t(y + 1) * outW);
-    }
-    if (flip & SDL_FLIP_VERTICAL) {
-        for (int y = 0; y < outH / 2; ++y) {
-            std::swap_ranges(px + std::ptrdiff_t(y) * outW, px + std::ptrdiff_t(y + 1) * outW,
-                             px + std::ptrdiff_t(outH - 1 - y) * outW);
-        }
-    }
     return out;
 }
 
@@ -402,19 +392,19 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
     return e->tinted;
 }
 
-SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, int flip, Color4 tint) {
+SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, Color4 tint) {
     Upload* e = uploads_.find(texture);
     if (!e || !e->kept.texture || w <= 0 || h <= 0) return nullptr;
     // The copy is made with the colour; the opacity is applied to it apart, so a picture fading at rest
     // settles too (SDL's own opacity on a copy costs more than scaling it).
     const std::uint8_t alpha = tint.a;
     tint.a = 255;
-    const Upload::Look look{w, h, flip, tint};
+    const Upload::Look look{w, h, tint};
     if (!e->scaled || !(e->scaledLook == look)) {
         const bool settled = e->lastLook == look && e->lastLookFrame >= stats_.frames - 1;
         e->lastLook = look;
         e->lastLookFrame = stats_.frames;
-        if (!settled || !makeScaled(*e, texture, w, h, flip, tint)) return nullptr;
+        if (!settled || !makeScaled(*e, texture, w, h, tint)) return nullptr;
     }
     if (e->scaledAlpha != alpha) {
         void* out = nullptr;
@@ -433,15 +423,15 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, i
     return e->scaled;
 }
 
-bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, int flip, Color4 tint) {
-    const Upload::Look look{w, h, flip, tint};
+bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Color4 tint) {
+    const Upload::Look look{w, h, tint};
     const int keptW = texture.storedBox().width, keptH = texture.storedBox().height;
     std::vector<std::uint8_t> source = bleedTransparentEdges(texture);
     if (!isWhite(look.tint)) {
         const std::vector<std::uint8_t> plain = source;
         writeTinted(plain, keptW, keptH, look.tint, source.data(), keptW * 4);
     }
-    e.scaledPixels = stretched(source, keptW, keptH, look.w, look.h, look.flip);
+    e.scaledPixels = stretched(source, keptW, keptH, look.w, look.h);
     if (e.scaled && (e.scaledLook.w != look.w || e.scaledLook.h != look.h)) {
         SDL_DestroyTexture(e.scaled);
         e.scaled = nullptr;
@@ -502,13 +492,13 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
         // The software renderer copies to whole pixels: the size it would scale the picture to.
         const int w = int(dst.w), h = int(dst.h);
         const bool opaque = uploadOf(texture).opaque && tint.a == 255;
-        SDL_Texture* ready = nullptr;  // a copy with the tint, scale and flip already in its pixels
-        if (w != texture.storedBox().width || h != texture.storedBox().height || flip != SDL_FLIP_NONE) {
-            ready = scaledTextureFor(texture, w, h, flip, tint);
+        SDL_Texture* ready = nullptr;  // a copy with the tint and scale already in its pixels
+        // A mirrored copy is left to SDL: it places and resamples those its own way.
+        if (flip == SDL_FLIP_NONE && (w != texture.storedBox().width || h != texture.storedBox().height)) {
+            ready = scaledTextureFor(texture, w, h, tint);
             if (ready) {
                 dst.w = float(w);
                 dst.h = float(h);
-                flip = SDL_FLIP_NONE;
             }
         }
         if (ready) {

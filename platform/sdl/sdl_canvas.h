@@ -107,10 +107,10 @@ class SdlCanvas : public Canvas {
     SDL_Texture* makeSdlTexture(const Texture& texture, bool whole);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
-    // The picture's kept part made at w x h pixels with `flip` and `tint` applied, once it is drawn at that
-    // size, flip and colour on two frames running (software renderers); null until then.
-    SDL_Texture* scaledTextureFor(const Texture& texture, int w, int h, int flip, Color4 tint);
-    bool makeScaled(Upload& upload, const Texture& texture, int w, int h, int flip, Color4 tint);
+    // The picture's kept part made at w x h pixels with `tint` applied, once it is drawn at that size and
+    // colour on two frames running (software renderers); null until then.
+    SDL_Texture* scaledTextureFor(const Texture& texture, int w, int h, Color4 tint);
+    bool makeScaled(Upload& upload, const Texture& texture, int w, int h, Color4 tint);
     bool offOutput(const float* xs, const float* ys, int count) const;
     // The two ways a quad is drawn: a plain copy to `dst` (neither turned nor sheared) or two triangles.
     void copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip, Color4 tint);
