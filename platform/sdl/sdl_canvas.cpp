@@ -292,14 +292,22 @@ void SdlCanvas::beginFrame() {
     stats_ = Stats{};
     stats_.frames = frames;
     updateMapping();
-    if (!renderer_) return;
+    // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
+    clearPending_ = renderer_ != nullptr;
+}
+
+void SdlCanvas::clearNow() {
+    if (!clearPending_) return;
+    clearPending_ = false;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (calls_) calls_->push_back(Call{});
 }
 
-void SdlCanvas::endFrame() {}
+void SdlCanvas::endFrame() {
+    clearNow();
+}
 
 Rect SdlCanvas::visibleRect() const {
     if (Director::instance().view()) {
@@ -513,6 +521,12 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
         // Blending an opaque picture gives its own pixels; not blending skips the arithmetic.
         if (opaque && flip == SDL_FLIP_NONE) blend = SDL_BLENDMODE_NONE;
     }
+    // In the whole pixels the software renderer copies to.
+    const bool coversOutput = std::trunc(dst.x) <= 0.0f && std::trunc(dst.y) <= 0.0f &&
+                              std::trunc(dst.x) + std::trunc(dst.w) >= float(outputW_) &&
+                              std::trunc(dst.y) + std::trunc(dst.h) >= float(outputH_);
+    if (blend == SDL_BLENDMODE_NONE && flip == SDL_FLIP_NONE && coversOutput) clearPending_ = false;
+    clearNow();
     SDL_SetTextureBlendMode(sdl, blend);
     SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(sdl, tint.a);
@@ -541,6 +555,7 @@ void SdlCanvas::drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4
     SDL_Vertex v[4];
     const SDL_Color c = toSdl(tint);
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
+    clearNow();
     SDL_SetTextureColorMod(sdl, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdl, 255);
     if (calls_) record(sdl, SDL_BLENDMODE_BLEND, v, 4, kIndices, 6);
@@ -569,6 +584,7 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
     }
 
     const SDL_BlendMode mode = blend == BlendMode::kAdditive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    clearNow();
     SDL_Texture* sdl = nullptr;
     if (texture) {
         sdl = textureFor(*texture, true);
@@ -587,6 +603,7 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
 
 void SdlCanvas::fill(Color4 color) {
     if (!renderer_ || color.a == 0) return;
+    clearNow();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRect(renderer_, nullptr);

@@ -78,7 +78,8 @@ class SdlCanvas : public Canvas {
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
 
-    // Clears to opaque black and takes the mapping of this frame from the view.
+    // Takes the mapping of this frame from the view and clears to opaque black (on the first draw, and not
+    // at all when that draw is an opaque picture covering the whole output: it would cover the black).
     void beginFrame() override;
     void drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) override;
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -99,6 +100,8 @@ class SdlCanvas : public Canvas {
     struct Upload;
 
     void updateMapping();
+    // The frame's clear, if it has not been made or made needless yet.
+    void clearNow();
     // This canvas's upload of a texture, made on first use.
     Upload& uploadOf(const Texture& texture);
     // The upload of the kept part of a picture, or of the whole picture (triangle batches); null if the
@@ -120,6 +123,7 @@ class SdlCanvas : public Canvas {
 
     SDL_Renderer* renderer_;
     bool software_ = false;
+    bool clearPending_ = false;
     Affine toPixels_;
     int outputW_ = 0, outputH_ = 0;
     Stats stats_;
