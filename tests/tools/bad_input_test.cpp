@@ -8,7 +8,7 @@
 #include <string>
 
 #include "exe_fixture.h"
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 
 namespace {
 
