@@ -173,8 +173,11 @@ bool openOutput(const char* flag, const char* what, const std::string& path, std
 // The photo folder must exist and take files before the window opens, not at the first photo.
 bool checkPhotoFolder(const std::string& dir) {
     std::error_code ec;
-    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
-        std::fprintf(stderr, "cat-salon: the photo folder '%s' does not exist\n", shown(dir).c_str());
+    const char* problem = dir.empty() || !std::filesystem::exists(dir, ec) ? "does not exist"
+                          : !std::filesystem::is_directory(dir, ec)         ? "is not a folder"
+                                                                            : nullptr;
+    if (problem) {
+        std::fprintf(stderr, "cat-salon: the photo folder '%s' %s\n", shown(dir).c_str(), problem);
         return false;
     }
     const std::filesystem::path probe = std::filesystem::path(dir) / ".cat-salon-write-test";
