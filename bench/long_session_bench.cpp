@@ -26,7 +26,7 @@
 #include "bench/sdl_replay.h"
 #include "platform/core/session_record.h"
 #include "platform/particles/particle_system.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 #include "tools/runner/script_runner.h"
 
 namespace {

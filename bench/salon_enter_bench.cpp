@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "bench/bench_util.h"
 #include "bench/sdl_replay.h"
 #include "platform/particles/particle_system.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/render/sdl_canvas.h"
+#include "platform/sdl/sdl_canvas.h"
 
 namespace bench {
 

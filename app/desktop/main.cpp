@@ -2,7 +2,7 @@
 // key. Host requests are logged instead of reaching an activity. --record writes the input as a script
 // the scenario runner replays (the engine's InputRecorder; the runner itself is not part of this build).
 //
-//   cat-salon [--size WxH] [--assets DIR] [--record FILE]
+//   cat-salon [--size WxH] [--assets DIR] [--record FILE] [--log]
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -31,14 +31,16 @@ struct Arguments {
     std::string assets = SALON_ASSET_DIR;
     std::string record;
     bool recording = false;  // --record was given (its path may still be empty: refused)
+    bool log = false;        // echo the game's debug log, not only the engine's warnings
 };
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: cat-salon [--size WxH] [--assets DIR] [--record FILE]\n"
+                 "usage: cat-salon [--size WxH] [--assets DIR] [--record FILE] [--log]\n"
                  "  --size WxH     window size in pixels (default 768x1024; 1080x1920 is a phone)\n"
                  "  --assets DIR   where the pictures, particle definitions and sounds are (default %s)\n"
-                 "  --record FILE  write what is played as a script for salon-script\n",
+                 "  --record FILE  write what is played as a script for salon-script\n"
+                 "  --log          print the game's debug log (warnings and errors are always printed)\n",
                  SALON_ASSET_DIR);
 }
 
@@ -54,6 +56,10 @@ bool parseArguments(int argc, char** argv, Arguments* args, bool* help) {
         if (option == "--help" || option == "-h") {
             *help = true;
             return true;
+        }
+        if (option == "--log") {
+            args->log = true;
+            continue;
         }
         if (option != "--size" && option != "--assets" && option != "--record") {
             std::fprintf(stderr, "cat-salon: unknown option '%s'\n", shown(option).c_str());
@@ -96,6 +102,7 @@ bool openRecording(const Arguments& args, std::ofstream* file) {
 }
 
 int play(const Arguments& args, std::ofstream* recording) {
+    engine::log::setEcho(args.log ? engine::log::Echo::kEverything : engine::log::Echo::kWarnings);
     engine::resources::setSearchPaths({args.assets});
     if (auto audio = engine::makeSdlMixerAudioBackend())
         engine::AudioEngine::instance().setBackend(std::move(audio));

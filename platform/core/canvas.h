@@ -1,7 +1,11 @@
-// Canvas: what the scene graph draws onto. Backends implement it (the SDL renderer, in a window or
-// off screen for screenshots). All coordinates are in points of the running scene; the canvas maps them
-// to its pixels with the view's scale and origin. Colours are straight alpha; the canvas blends
-// "source over" unless a draw asks for another blend.
+// Canvas: what the scene graph draws onto. Backends implement it (engine_sdl: the SDL renderer, in a
+// window or off screen for screenshots; the browser build: WebGL). All coordinates are in points of the
+// running scene; the canvas maps them to its pixels with the view's scale and origin. Colours are
+// straight alpha; the canvas blends "source over" unless a draw asks for another blend.
+//
+// A canvas uploads each texture it draws once and keeps the upload on the texture as a device texture of
+// its own kind (device_texture.h); the Director never owns a canvas, and a canvas that goes away must be
+// detached from the Director first (or detach itself).
 #pragma once
 
 #include <cstdint>
@@ -35,5 +39,10 @@ class Canvas {
     // The visible rectangle in points; nodes entirely outside it are not drawn.
     virtual Rect visibleRect() const = 0;
 };
+
+// What every canvas checks of a triangle batch before drawing it: vertices, whole triangles, and indices
+// (if any) that name vertices of the batch. A batch that fails is not drawn; an index out of range also
+// writes one log line.
+bool isDrawableBatch(const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
 
 }  // namespace engine

@@ -22,7 +22,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
-#include "platform/core/texture.h"
+#include "platform/core/texture_cache.h"
 #include "platform/core/view.h"
 
 namespace engine {

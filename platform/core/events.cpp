@@ -83,27 +83,28 @@ void EventDispatcher::addListener(const Ptr<EventListener>& listener, Node* targ
         listeners_.push_back(listener);
 }
 
+template <class Match>
+void EventDispatcher::removeWhere(const Match& match) {
+    for (const auto& l : listeners_) {
+        if (l->removed_ || !match(*l)) continue;
+        l->removed_ = true;
+        l->target_ = nullptr;
+        dirty_ = true;
+    }
+    compactIfIdle();
+}
+
 void EventDispatcher::removeListener(EventListener* listener) {
     if (!listener) return;
-    for (const auto& l : listeners_) {
-        if (l.get() == listener && !l->removed_) {
-            l->removed_ = true;
-            l->target_ = nullptr;
-            dirty_ = true;
-        }
-    }
-    if (dispatching_ == 0 && dirty_) compact();
+    removeWhere([listener](const EventListener& l) { return &l == listener; });
 }
 
 void EventDispatcher::removeListenersFor(Node* target) {
     if (!target) return;
-    for (const auto& l : listeners_) {
-        if (l->target_ == target && !l->removed_) {
-            l->removed_ = true;
-            l->target_ = nullptr;
-            dirty_ = true;
-        }
-    }
+    removeWhere([target](const EventListener& l) { return l.target_ == target; });
+}
+
+void EventDispatcher::compactIfIdle() {
     if (dispatching_ == 0 && dirty_) compact();
 }
 
@@ -130,20 +131,11 @@ void EventDispatcher::clear() {
     touch_ = Touch();
 }
 
-void EventDispatcher::pauseListenersFor(Node* target, bool recursive) {
+void EventDispatcher::setPausedFor(Node* target, bool recursive, bool paused) {
     for (const auto& l : listeners_) {
         if (!l->removed_ && l->target_ &&
             (l->target_ == target || (recursive && isDescendantOrSelf(l->target_, target)))) {
-            l->paused_ = true;
-        }
-    }
-}
-
-void EventDispatcher::resumeListenersFor(Node* target, bool recursive) {
-    for (const auto& l : listeners_) {
-        if (!l->removed_ && l->target_ &&
-            (l->target_ == target || (recursive && isDescendantOrSelf(l->target_, target)))) {
-            l->paused_ = false;
+            l->paused_ = paused;
         }
     }
 }
@@ -173,15 +165,9 @@ void EventDispatcher::setEnabled(bool enabled) {
     if (enabled_ && !enabled && activeId_ >= 0) {
         // The listeners that hold the finger hear it is gone; the finger itself stays tracked, so its
         // later moves and release are dropped instead of starting a touch.
-        std::vector<Ptr<EventListener>> order = sortedListeners();
-        ++dispatching_;
-        for (const auto& l : order) {
-            auto* t = dynamic_cast<TouchListener*>(l.get());
-            if (t && t->claimed_ && live(t) && t->onCancelled) t->onCancelled(touch_);
-        }
-        --dispatching_;
+        deliverToClaimers(&TouchListener::onCancelled);
         cancelClaims();
-        if (dispatching_ == 0 && dirty_) compact();
+        compactIfIdle();
     }
     enabled_ = enabled;
 }
@@ -225,7 +211,7 @@ void EventDispatcher::touchBegan(int id, Vec2 viewPixels) {
         }
     }
     --dispatching_;
-    if (dispatching_ == 0 && dirty_) compact();
+    compactIfIdle();
 }
 
 void EventDispatcher::deliverToClaimers(std::function<void(Touch&)> TouchListener::*handler) {
@@ -243,7 +229,7 @@ void EventDispatcher::touchMoved(int id, Vec2 viewPixels) {
     touch_.setTouchInfo(id, viewPixels);
     if (!enabled_) return;
     deliverToClaimers(&TouchListener::onMoved);
-    if (dispatching_ == 0 && dirty_) compact();
+    compactIfIdle();
 }
 
 void EventDispatcher::endTouch(int id, Vec2 viewPixels, std::function<void(Touch&)> TouchListener::*handler) {
@@ -253,10 +239,12 @@ void EventDispatcher::endTouch(int id, Vec2 viewPixels, std::function<void(Touch
     if (!enabled_) return;
     deliverToClaimers(handler);
     cancelClaims();
-    if (dispatching_ == 0 && dirty_) compact();
+    compactIfIdle();
 }
 
-void EventDispatcher::touchEnded(int id, Vec2 viewPixels) { endTouch(id, viewPixels, &TouchListener::onEnded); }
+void EventDispatcher::touchEnded(int id, Vec2 viewPixels) {
+    endTouch(id, viewPixels, &TouchListener::onEnded);
+}
 
 void EventDispatcher::touchCancelled(int id, Vec2 viewPixels) {
     endTouch(id, viewPixels, &TouchListener::onCancelled);
@@ -267,30 +255,25 @@ void EventDispatcher::cancelActiveTouch() {
     touchCancelled(activeId_, touch_.locationInView());
 }
 
-void EventDispatcher::keyPressed(int code) {
+void EventDispatcher::deliverKey(int code, std::function<void(int)> KeyListener::*handler) {
     if (!enabled_) return;
     std::vector<Ptr<EventListener>> order = sortedListeners();
     ++dispatching_;
     for (const auto& l : order) {
         auto* k = dynamic_cast<KeyListener*>(l.get());
-        if (!enabled_) break;
-        if (k && live(k) && k->onKeyPressed) k->onKeyPressed(code);
+        if (!enabled_) break;  // a callback started a transition
+        if (k && live(k) && k->*handler) (k->*handler)(code);
     }
     --dispatching_;
-    if (dispatching_ == 0 && dirty_) compact();
+    compactIfIdle();
+}
+
+void EventDispatcher::keyPressed(int code) {
+    deliverKey(code, &KeyListener::onKeyPressed);
 }
 
 void EventDispatcher::keyReleased(int code) {
-    if (!enabled_) return;
-    std::vector<Ptr<EventListener>> order = sortedListeners();
-    ++dispatching_;
-    for (const auto& l : order) {
-        auto* k = dynamic_cast<KeyListener*>(l.get());
-        if (!enabled_) break;
-        if (k && live(k) && k->onKeyReleased) k->onKeyReleased(code);
-    }
-    --dispatching_;
-    if (dispatching_ == 0 && dirty_) compact();
+    deliverKey(code, &KeyListener::onKeyReleased);
 }
 
 }  // namespace engine

@@ -95,8 +95,8 @@ class EventDispatcher {
     void addListener(const Ptr<EventListener>& listener, Node* target);
     void removeListener(EventListener* listener);
     void removeListenersFor(Node* target);
-    void pauseListenersFor(Node* target, bool recursive = false);
-    void resumeListenersFor(Node* target, bool recursive = false);
+    void pauseListenersFor(Node* target, bool recursive = false) { setPausedFor(target, recursive, true); }
+    void resumeListenersFor(Node* target, bool recursive = false) { setPausedFor(target, recursive, false); }
     bool isPausedFor(const Node* target) const;
     std::size_t listenerCount() const;
 
@@ -123,12 +123,19 @@ class EventDispatcher {
     // Listeners in the running scene, topmost node first.
     std::vector<Ptr<EventListener>> sortedListeners() const;
     bool live(const EventListener* l) const;
+    void setPausedFor(Node* target, bool recursive, bool paused);
+    // Marks the listeners that match as removed; they are dropped once no event is being delivered.
+    template <class Match>
+    void removeWhere(const Match& match);
     void compact();
+    void compactIfIdle();
     void cancelClaims();
     // Hands the current touch to every listener that claimed it, topmost first.
     void deliverToClaimers(std::function<void(Touch&)> TouchListener::*handler);
     // The finger is up (ended) or taken away (cancelled): the claimers hear it, then the touch is over.
     void endTouch(int id, Vec2 viewPixels, std::function<void(Touch&)> TouchListener::*handler);
+    // Hands a key to every live key listener, topmost first, until a callback disables the dispatcher.
+    void deliverKey(int code, std::function<void(int)> KeyListener::*handler);
     std::vector<Ptr<EventListener>> listeners_;
     bool enabled_ = true;
     int activeId_ = -1;

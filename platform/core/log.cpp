@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/director.h"
 #include "platform/core/observer_list.h"
@@ -11,12 +12,21 @@ namespace {
 
 struct State {
     ObserverList<LogObserver> observers;
-    bool echo = true;
+    Echo echo = Echo::kEverything;
 };
 
 State& state() {
     static State s;
     return s;
+}
+
+bool echoes(Echo echo, const char* tag) {
+    switch (echo) {
+        case Echo::kNothing: return false;
+        case Echo::kWarnings: return tag && std::strcmp(tag, "engine") == 0;
+        case Echo::kEverything: return true;
+    }
+    return true;
 }
 
 void vprint(const char* tag, const char* format, va_list args) {
@@ -36,7 +46,7 @@ void vprint(const char* tag, const char* format, va_list args) {
         text.resize(std::size_t(n));
     }
     State& s = state();
-    if (s.echo) std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
+    if (echoes(s.echo, tag)) std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
     if (s.observers.empty()) return;
     const LogLine line{Director::isAlive() ? Director::instance().time() : 0.0, tag ? tag : "",
                        std::move(text)};
@@ -68,8 +78,11 @@ void addObserver(LogObserver* observer) {
 void removeObserver(LogObserver* observer) {
     state().observers.remove(observer);
 }
+void setEcho(Echo echo) {
+    state().echo = echo;
+}
 void setEcho(bool on) {
-    state().echo = on;
+    setEcho(on ? Echo::kEverything : Echo::kNothing);
 }
 
 }  // namespace engine::log

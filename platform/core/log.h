@@ -35,7 +35,14 @@ void clear();
 // An observer added twice is told once; removing one that was never added is harmless.
 void addObserver(LogObserver* observer);
 void removeObserver(LogObserver* observer);
-// Standard error output can be switched off for quiet test runs; lines are still recorded.
+// What reaches standard error. Observers hear every line whatever is echoed.
+enum class Echo {
+    kNothing,   // quiet test runs
+    kWarnings,  // only the engine's warnings and errors (tag "engine"): a shipped window's terminal
+    kEverything,
+};
+void setEcho(Echo echo);
+// true: kEverything, false: kNothing.
 void setEcho(bool on);
 
 }  // namespace log

@@ -22,28 +22,26 @@ Ptr<MenuItemImage> MenuItemImage::create(const std::string& normalFile, const st
     return item;
 }
 
-void MenuItemImage::setNormalImage(Ptr<Sprite> image) {
-    if (image == normal_) return;
-    if (normal_) removeChild(normal_.get());
-    normal_ = std::move(image);
-    if (normal_) {
-        normal_->setAnchorPoint({0, 0});
-        normal_->setPosition(0, 0);
-        addChild(normal_);
-        setContentSize(normal_->contentSize());
+bool MenuItemImage::replaceImage(Ptr<Sprite>& slot, Ptr<Sprite> image) {
+    if (image == slot) return false;
+    if (slot) removeChild(slot.get());
+    slot = std::move(image);
+    if (slot) {
+        slot->setAnchorPoint({0, 0});
+        slot->setPosition(0, 0);
+        addChild(slot);
     }
+    return true;
+}
+
+void MenuItemImage::setNormalImage(Ptr<Sprite> image) {
+    if (!replaceImage(normal_, std::move(image))) return;
+    if (normal_) setContentSize(normal_->contentSize());
     updateShown();
 }
 
 void MenuItemImage::setSelectedImage(Ptr<Sprite> image) {
-    if (image == selected_image_) return;
-    if (selected_image_) removeChild(selected_image_.get());
-    selected_image_ = std::move(image);
-    if (selected_image_) {
-        selected_image_->setAnchorPoint({0, 0});
-        selected_image_->setPosition(0, 0);
-        addChild(selected_image_);
-    }
+    if (!replaceImage(selected_image_, std::move(image))) return;
     updateShown();
 }
 

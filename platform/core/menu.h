@@ -52,6 +52,8 @@ class MenuItemImage : public MenuItem {
     void unselected() override;
 
   private:
+    // Puts `image` in `slot` as a child drawn from the item's corner; false when it is there already.
+    bool replaceImage(Ptr<Sprite>& slot, Ptr<Sprite> image);
     void updateShown();
     Ptr<Sprite> normal_, selected_image_;
 };

@@ -13,8 +13,8 @@
 #include "platform/core/events.h"
 #include "platform/core/log.h"
 #include "platform/core/view.h"
-#include "platform/render/screenshot.h"
-#include "platform/render/sdl_canvas.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_canvas.h"
 
 namespace engine {
 namespace {

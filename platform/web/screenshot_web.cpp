@@ -1,18 +1,13 @@
 // The web build has no off-screen renderer: a page's picture is taken by the browser (a test's
 // screenshot of the page). The engine's screenshot entry points stay, and say so.
 #include "platform/core/log.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 namespace engine {
 
 bool saveScreenshot(const std::string& pngPath) {
     log::warn("screenshot \"%s\" not written: the web build takes pictures through the browser",
               pngPath.c_str());
-    return false;
-}
-
-bool writePng(const std::string& path, int, int, const std::vector<std::uint8_t>&) {
-    log::warn("\"%s\" not written: the web build writes no PNG files", path.c_str());
     return false;
 }
 

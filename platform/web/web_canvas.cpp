@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/core/director.h"
 #include "platform/core/log.h"
@@ -12,29 +13,22 @@
 #include "platform/core/view.h"
 
 namespace engine {
-namespace {
 
-constexpr std::uint32_t kUploadMagic = 0x57474c54;  // "WGLT"
-
-// The context that owns every upload; textures released after the canvas is gone (static destruction,
-// a canvas made again) must not touch a dead context.
-EMSCRIPTEN_WEBGL_CONTEXT_HANDLE g_liveContext = 0;
-
-struct Upload {
-    std::uint32_t magic = kUploadMagic;
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    GLuint texture = 0;  // 0: the upload failed; remembered so it is reported once
+// What this canvas keeps of one texture: its WebGL texture in the canvas's context. Made and destroyed
+// while that context lives (the canvas clears its uploads before it lets the context go).
+struct WebCanvas::Upload : DeviceTexture {
+    explicit Upload(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) : context(context) {}
+    ~Upload() override {
+        if (!texture) return;
+        emscripten_webgl_make_context_current(context);
+        glDeleteTextures(1, &texture);
+    }
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
+    bool tried = false;
+    GLuint texture = 0;  // 0 once tried: the upload failed; remembered so it is reported once
 };
 
-void destroyUpload(void* handle) {
-    auto* upload = static_cast<Upload*>(handle);
-    if (!upload || upload->magic != kUploadMagic) return;
-    if (upload->texture && upload->context == g_liveContext && g_liveContext) {
-        emscripten_webgl_make_context_current(g_liveContext);
-        glDeleteTextures(1, &upload->texture);
-    }
-    delete upload;
-}
+namespace {
 
 const char* kVertexShader = R"(
 attribute vec2 aPos;
@@ -79,22 +73,6 @@ GLuint compile(GLenum kind, const char* source) {
     return shader;
 }
 
-// The part of the picture a texture keeps, in pixels from its top-left corner: the whole picture, or the
-// trimmed box when the texture drops its transparent borders.
-struct Kept {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-template <class T>
-Kept keptPart(const T& texture) {
-    if constexpr (requires { texture.storedBox(); }) {
-        const auto box = texture.storedBox();
-        return Kept{box.x, box.y, box.width, box.height};
-    } else {
-        return Kept{0, 0, texture.width(), texture.height()};
-    }
-}
-
 std::vector<std::uint8_t> premultiplied(const Texture& texture) {
     std::vector<std::uint8_t> out = texture.pixels();
     for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
@@ -126,13 +104,25 @@ WebCanvas::WebCanvas(const std::string& selector) {
         return;
     }
     emscripten_webgl_make_context_current(context);
-
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
+    if (!buildProgram()) {
         emscripten_webgl_destroy_context(context);
         return;
     }
+    makeBuffers();
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    context_ = int(context);
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size(selector.c_str(), &w, &h);
+    setBufferSize(w, h);
+}
+
+bool WebCanvas::buildProgram() {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
     program_ = glCreateProgram();
     glAttachShader(program_, vs);
     glAttachShader(program_, fs);
@@ -146,15 +136,17 @@ WebCanvas::WebCanvas(const std::string& selector) {
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
     if (!linked) {
         log::warn("web canvas: the shader program does not link");
-        emscripten_webgl_destroy_context(context);
         program_ = 0;
-        return;
+        return false;
     }
     glUseProgram(program_);
     uViewport_ = glGetUniformLocation(program_, "uViewport");
     uSampler_ = glGetUniformLocation(program_, "uTexture");
     glUniform1i(uSampler_, 0);
+    return true;
+}
 
+void WebCanvas::makeBuffers() {
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glEnableVertexAttribArray(0);
@@ -170,24 +162,13 @@ WebCanvas::WebCanvas(const std::string& selector) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
-    context_ = int(context);
-    g_liveContext = context;
-    int w = 0, h = 0;
-    emscripten_get_canvas_element_size(selector.c_str(), &w, &h);
-    setBufferSize(w, h);
 }
 
 WebCanvas::~WebCanvas() {
     if (Director::isAlive() && Director::instance().canvas() == this) Director::instance().setCanvas(nullptr);
-    if (context_) {
-        if (g_liveContext == EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_)) g_liveContext = 0;
-        emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
-    }
+    // The uploads go while their context is still there.
+    uploads_.clear();
+    if (context_) emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
 }
 
 void WebCanvas::setBufferSize(int widthPixels, int heightPixels) {
@@ -245,19 +226,17 @@ void WebCanvas::setBlend(BlendMode mode) {
 }
 
 unsigned WebCanvas::textureFor(const Texture& texture) {
-    auto* upload = static_cast<Upload*>(texture.backendHandle());
-    if (upload) {
-        if (upload->magic != kUploadMagic) return 0;
-        if (upload->context == EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_)) return upload->texture;
-        // Made for a context that has gone: upload again into this one.
-        upload->context = EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_);
-        upload->texture = 0;
-    } else {
-        upload = new Upload();
-        upload->context = EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_);
-        texture.setBackendHandle(upload, &destroyUpload);
+    Upload* u = uploads_.find(texture);
+    if (!u) u = uploads_.add(texture, std::make_unique<Upload>(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_)));
+    if (!u->tried) {
+        u->tried = true;
+        u->texture = upload(texture);
     }
-    const Kept kept = keptPart(texture);
+    return u->texture;
+}
+
+unsigned WebCanvas::upload(const Texture& texture) {
+    const Texture::Box& kept = texture.storedBox();
     const int w = kept.width, h = kept.height;
     if (w <= 0 || h <= 0 || texture.pixels().size() < std::size_t(w) * h * 4) {
         log::warn("texture %s has no pixels to draw (%d x %d)", texture.name().c_str(), w, h);
@@ -281,7 +260,6 @@ unsigned WebCanvas::textureFor(const Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    upload->texture = id;
     ++stats_.uploads;
     return id;
 }
@@ -313,7 +291,7 @@ void WebCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
     if (!id) return;
     // Corners come bottom-left, bottom-right, top-right, top-left of the picture; its first row is its top.
     // A trimmed texture covers only its kept box of the picture: the quad shrinks to that box.
-    const Kept kept = keptPart(texture);
+    const Texture::Box& kept = texture.storedBox();
     if (texture.width() > 0 && texture.height() > 0 &&
         (kept.x != 0 || kept.y != 0 || kept.width != texture.width() || kept.height != texture.height())) {
         const Vec2 tl = p[3], across = p[2] - p[3], down = p[0] - p[3];
@@ -342,18 +320,7 @@ void WebCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 t
 
 void WebCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                               const int* indices, int indexCount, BlendMode blend) {
-    if (!context_ || !vertices || vertexCount <= 0) return;
-    if (indices) {
-        if (indexCount <= 0 || indexCount % 3 != 0) return;
-        for (int i = 0; i < indexCount; ++i) {
-            if (indices[i] < 0 || indices[i] >= vertexCount) {
-                log::warn("triangle batch refers to vertex %d of %d; not drawn", indices[i], vertexCount);
-                return;
-            }
-        }
-    } else if (vertexCount % 3 != 0) {
-        return;
-    }
+    if (!context_ || !isDrawableBatch(vertices, vertexCount, indices, indexCount)) return;
     // Drawn unindexed: batches of any length, with no 16-bit index limit of WebGL 1.
     const int count = indices ? indexCount : vertexCount;
     scratch_.resize(std::size_t(count));
@@ -378,7 +345,7 @@ void WebCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
         if (!id) return;
         // Coordinates are over the whole picture; a trimmed texture holds its kept box only. Outside the
         // box the picture is transparent, and so is the clamped edge of the box.
-        const Kept kept = keptPart(*texture);
+        const Texture::Box& kept = texture->storedBox();
         const float w = float(texture->width()), h = float(texture->height());
         if (w > 0 && h > 0 && kept.width > 0 && kept.height > 0 &&
             (kept.x != 0 || kept.y != 0 || float(kept.width) != w || float(kept.height) != h)) {

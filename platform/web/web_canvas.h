@@ -10,8 +10,10 @@
 // drawing buffer (CSS pixels times the device pixel ratio).
 //
 // Textures are uploaded once, on first draw, with colour premultiplied by alpha, so linear filtering at
-// a transparent edge never pulls in the colour hidden under alpha 0; the upload hangs on the texture
-// (Texture::setBackendHandle) and is deleted with it while the context lives.
+// a transparent edge never pulls in the colour hidden under alpha 0. The upload is a device texture of
+// this canvas (device_texture.h) hanging on the texture: deleted with the texture while the canvas lives,
+// and with the canvas, before its context goes, otherwise. A trimmed texture uploads its kept part and is
+// drawn at that part's place in the whole picture.
 //
 // Blending: kAlpha is "source over" of straight-alpha colours (tint and vertex colours modulate the
 // texture, tint alpha is the node's opacity); kAdditive adds colour weighted by alpha and leaves the
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/canvas.h"
+#include "platform/core/device_texture.h"
 #include "platform/core/types.h"
 
 namespace engine {
@@ -57,12 +60,18 @@ class WebCanvas : public Canvas {
     Vec2 toPixels(Vec2 points) const { return toPixels_.apply(points); }
 
   private:
+    struct Upload;
     struct GpuVertex {
         float x, y, u, v;
         std::uint8_t r, g, b, a;
     };
+    // The context's shader program, vertex buffer and plain white texture; false if there is no program.
+    bool buildProgram();
+    void makeBuffers();
     void updateMapping();
+    // The texture's upload in this canvas's context (0: it cannot be uploaded, reported once).
     unsigned textureFor(const Texture& texture);
+    unsigned upload(const Texture& texture);
     bool offOutput(float minX, float maxX, float minY, float maxY) const;
     void setBlend(BlendMode mode);
     void submit(unsigned texture, const GpuVertex* vertices, int vertexCount);
@@ -75,6 +84,7 @@ class WebCanvas : public Canvas {
     int blend_ = -1;
     std::vector<GpuVertex> scratch_;
     Stats stats_;
+    DeviceTextures<Upload> uploads_;
 };
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 
 #include "platform/core/resources.h"
 #include "platform/core/texture.h"
+#include "platform/core/texture_cache.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,11 @@
 // Actions: easing curves, when an action reaches its end value, how composites share out time, frame
-// animations, and actions that change the tree while they run.
+// animations, actions that change the tree while they run, and every state each kind of action goes
+// through (not started, running, done, stopped mid-way, cloned).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
 
 #include "core_fixture.h"
 #include "platform/core/actions.h"
@@ -415,6 +418,234 @@ class AnimateTest : public ActionTest {
         }
     }
 };
+
+// --- the states of an action ---
+
+// Everything an action may change on its node, compared exactly: the same run gives the same floats.
+struct Snapshot {
+    Vec2 position;
+    float scaleX, scaleY, rotation;
+    int opacity;
+    bool visible;
+    std::string texture;
+    bool operator==(const Snapshot&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
+    return os << "pos " << s.position.x << "," << s.position.y << " scale " << s.scaleX << "," << s.scaleY
+              << " rot " << s.rotation << " opacity " << s.opacity << " visible " << s.visible << " "
+              << s.texture;
+}
+
+int calls = 0;  // CallFunc members of the table count here
+
+struct LifeCase {
+    const char* what;
+    Ptr<Action> (*make)();
+    int frames;    // frames until done, started between two frames; 0: never done
+    bool changes;  // the node ends (or, never done, is after half the horizon) unlike it started
+    int calls;     // CallFunc runs of one whole run
+};
+
+class ActionLifeTest : public AnimateTest, public ::testing::WithParamInterface<LifeCase> {
+  protected:
+    static constexpr int kForeverHorizon = 60;
+    Ptr<Sprite> sprite() {
+        Ptr<Sprite> s = Sprite::createWithTexture(director().textureCache().find("frame3"));
+        s->setPosition(5, 5);
+        s->setScale(2, 3);
+        s->setRotation(350);
+        s->setOpacity(100);
+        scene->addChild(s);
+        return s;
+    }
+    static Snapshot snap(const Sprite& s) {
+        return {s.position(), s.scaleX(),    s.scaleY(),     s.rotation(),
+                s.opacity(),  s.isVisible(), s.textureName()};
+    }
+    int horizon() const { return GetParam().frames > 0 ? GetParam().frames + 3 : kForeverHorizon; }
+    int half() const { return GetParam().frames > 0 ? GetParam().frames / 2 : kForeverHorizon / 2; }
+    // What a fresh run shows: [k] after k frames.
+    std::vector<Snapshot> reference() {
+        Ptr<Sprite> s = sprite();
+        s->runAction(GetParam().make());
+        std::vector<Snapshot> out{snap(*s)};
+        for (int k = 1; k <= horizon(); ++k) {
+            frames(1);
+            out.push_back(snap(*s));
+        }
+        s->stopAllActions();
+        s->removeFromParent();
+        return out;
+    }
+    // A copy that has not started: not done, on no node, untagged, as long as its template.
+    static void expectFresh(const Action& copy, const Action& of) {
+        EXPECT_FALSE(copy.isDone());
+        EXPECT_EQ(copy.target(), nullptr);
+        EXPECT_EQ(copy.tag(), -1);
+        EXPECT_EQ(copy.duration(), of.duration());
+        if (auto* timed = dynamic_cast<const TimedAction*>(&copy)) {
+            EXPECT_EQ(timed->elapsedPrecise(), 0.0);
+        }
+    }
+};
+
+TEST_P(ActionLifeTest, NotStartedUntilTheNextFrameAndTheTemplateNeverRuns) {
+    Ptr<Action> tmpl = GetParam().make();
+    expectFresh(*tmpl, *tmpl);
+    tmpl->setTag(42);
+    Ptr<Sprite> s = sprite();
+    const Snapshot before = snap(*s);
+    Ptr<Action> running(s->runAction(tmpl));
+    ASSERT_TRUE(running);
+    EXPECT_NE(running.get(), tmpl.get());
+    EXPECT_EQ(running->tag(), 42);
+    EXPECT_EQ(running->target(), nullptr);
+    EXPECT_FALSE(running->isDone());
+    EXPECT_EQ(snap(*s), before);  // nothing runs inside runAction
+    frames(horizon());
+    EXPECT_EQ(tmpl->target(), nullptr);
+    EXPECT_FALSE(tmpl->isDone());
+}
+
+TEST_P(ActionLifeTest, RunsOnItsNodeThenIsDoneStoppedAndDropped) {
+    const LifeCase& c = GetParam();
+    const std::vector<Snapshot> ref = reference();
+    calls = 0;
+    Ptr<Sprite> s = sprite();
+    Ptr<Action> running(s->runAction(c.make()));
+    for (int k = 1; k <= horizon(); ++k) {
+        frames(1);
+        ASSERT_EQ(snap(*s), ref[std::size_t(k)]) << "frame " << k;
+        const bool over = c.frames > 0 && k >= c.frames;
+        EXPECT_EQ(running->isDone(), over) << "frame " << k;
+        EXPECT_EQ(running->target(), over ? nullptr : s.get()) << "frame " << k;
+        EXPECT_EQ(s->numberOfRunningActions(), over ? 0 : 1) << "frame " << k;
+    }
+    EXPECT_EQ(ref.back() != ref.front(), c.changes);
+    if (c.frames > 0) {
+        EXPECT_EQ(calls, c.calls);
+    }
+    if (c.frames > 1 && c.changes) {
+        EXPECT_NE(ref[std::size_t(half())], ref.front()) << "nothing moved midway";
+    }
+}
+
+TEST_P(ActionLifeTest, StoppedMidwayKeepsWhatItHadSet) {
+    const std::vector<Snapshot> ref = reference();
+    Ptr<Sprite> s = sprite();
+    Ptr<Action> running(s->runAction(GetParam().make()));
+    frames(half());
+    s->stopAction(running.get());
+    EXPECT_EQ(running->target(), nullptr);
+    EXPECT_EQ(s->numberOfRunningActions(), 0);
+    frames(horizon());
+    EXPECT_EQ(snap(*s), ref[std::size_t(half())]);
+}
+
+TEST_P(ActionLifeTest, ACloneOfARunningOrFinishedActionStartsAfresh) {
+    const LifeCase& c = GetParam();
+    const std::vector<Snapshot> ref = reference();
+    Ptr<Sprite> original = sprite(), fromRunning = sprite(), fromDone = sprite();
+    Ptr<Action> tagged = c.make();
+    tagged->setTag(9);
+    Ptr<Action> running(original->runAction(tagged));
+    frames(half());
+    EXPECT_EQ(running->tag(), 9);  // the copy runAction made keeps the tag; a clone of it does not
+    Ptr<Action> copy = running->clone();
+    expectFresh(*copy, *running);
+    fromRunning->runAction(copy);
+    // Both go on as fresh runs: the original from its half, the copy from the start.
+    for (int k = 1; k <= horizon() - half(); ++k) {
+        frames(1);
+        ASSERT_EQ(snap(*fromRunning), ref[std::size_t(k)]) << "copy, frame " << k;
+        ASSERT_EQ(snap(*original), ref[std::size_t(half() + k)]) << "original, frame " << half() + k;
+    }
+    if (c.frames == 0) return;
+    ASSERT_TRUE(running->isDone());
+    Ptr<Action> again = running->clone();
+    expectFresh(*again, *running);
+    fromDone->runAction(again);
+    for (int k = 1; k <= horizon(); ++k) {
+        frames(1);
+        ASSERT_EQ(snap(*fromDone), ref[std::size_t(k)]) << "copy of the finished one, frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ActionLifeTest,
+    ::testing::Values(
+        LifeCase{"MoveTo",
+                 []() -> Ptr<Action> {
+                     return MoveTo::create(0.5f, {100, 50});
+                 },
+                 30, true, 0},
+        LifeCase{"MoveBy",
+                 []() -> Ptr<Action> {
+                     return MoveBy::create(0.5f, {10, -5});
+                 },
+                 30, true, 0},
+        LifeCase{"ScaleTo", []() -> Ptr<Action> { return ScaleTo::create(0.5f, 0.5f, 2); }, 30, true, 0},
+        LifeCase{"ScaleBy", []() -> Ptr<Action> { return ScaleBy::create(0.5f, 1.5f); }, 30, true, 0},
+        LifeCase{"RotateTo", []() -> Ptr<Action> { return RotateTo::create(0.5f, 10); }, 30, true, 0},
+        LifeCase{"RotateBy", []() -> Ptr<Action> { return RotateBy::create(0.5f, -20); }, 30, true, 0},
+        LifeCase{"FadeTo", []() -> Ptr<Action> { return FadeTo::create(0.5f, 200); }, 30, true, 0},
+        LifeCase{"FadeIn", []() -> Ptr<Action> { return FadeIn::create(0.5f); }, 30, true, 0},
+        LifeCase{"FadeOut", []() -> Ptr<Action> { return FadeOut::create(0.5f); }, 30, true, 0},
+        LifeCase{"DelayTime", []() -> Ptr<Action> { return DelayTime::create(0.5f); }, 30, false, 0},
+        LifeCase{
+            "Animate",
+            []() -> Ptr<Action> { return Animate::create(Animation::fromPattern("frame%d", 1, 2, 0.25f)); },
+            30, true, 0},
+        LifeCase{"Sequence",
+                 []() -> Ptr<Action> {
+                     return Sequence::create({MoveTo::create(0.25f, {100, 0}),
+                                              CallFunc::create([] { ++calls; }),
+                                              MoveBy::create(0.25f, {0, 50})});
+                 },
+                 30, true, 1},
+        LifeCase{"Spawn",
+                 []() -> Ptr<Action> {
+                     return Spawn::create({MoveTo::create(0.5f, {100, 0}), FadeOut::create(0.25f)});
+                 },
+                 30, true, 0},
+        LifeCase{"Repeat",
+                 []() -> Ptr<Action> {
+                     return Repeat::create(Sequence::create({MoveBy::create(0.125f, {10, 0}),
+                                                             CallFunc::create([] { ++calls; })}),
+                                           4);
+                 },
+                 30, true, 4},
+        LifeCase{"RepeatForever",
+                 []() -> Ptr<Action> {
+                     return RepeatForever::create(MoveBy::create(0.25f, {10, 0}));
+                 },
+                 0, true, 0},
+        LifeCase{"eased tween",
+                 []() -> Ptr<Action> {
+                     return easeBackOut(MoveTo::create(0.5f, {100, 50}));
+                 },
+                 30, true, 0},
+        LifeCase{"eased sequence",
+                 []() -> Ptr<Action> {
+                     return easeBackInOut(
+                         Sequence::create({MoveBy::create(0.25f, {10, 0}), MoveBy::create(0.25f, {0, 10})}));
+                 },
+                 30, true, 0},
+        LifeCase{"CallFunc", []() -> Ptr<Action> { return CallFunc::create([] { ++calls; }); }, 1, false, 1},
+        LifeCase{"Place",
+                 []() -> Ptr<Action> {
+                     return Place::create({7, 8});
+                 },
+                 1, true, 0},
+        LifeCase{"Show", []() -> Ptr<Action> { return Show::create(false); }, 1, true, 0}),
+    [](const ::testing::TestParamInfo<LifeCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
 
 TEST_F(AnimateTest, ShowsEachFrameForItsDelayAndLoops) {
     Ptr<Sprite> s = Sprite::createWithTexture(director().textureCache().find("frame3"));

@@ -236,6 +236,73 @@ TEST_F(EventsTest, KeysReachEveryLiveKeyListenerTopmostFirst) {
     EXPECT_EQ(trace, (V{"a:6"}));
 }
 
+struct KeyCase {
+    const char* what;
+    void (EventDispatcher::*send)(int code);
+    std::function<void(int)> KeyListener::*heard;  // the handler that must hear it
+    std::function<void(int)> KeyListener::*other;  // the handler that must not
+};
+
+class KeyDeliveryTest : public EventsTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// Both key events: only their own handler hears them, topmost node first, live listeners only, and a
+// callback that disables the dispatcher (a transition starting) ends the delivery there.
+TEST_P(KeyDeliveryTest, ReachesLiveListenersTopmostFirstUntilTheDispatcherIsDisabled) {
+    const KeyCase& c = GetParam();
+    Ptr<Node> low = child(scene.get(), 0), top = child(scene.get(), 1);
+    for (auto [node, name] : {std::pair{low.get(), "low"}, std::pair{top.get(), "top"}}) {
+        auto k = KeyListener::create();
+        std::string n = name;
+        k.get()->*c.heard = [this, n](int code) {
+            trace.push_back(n + ":" + std::to_string(code));
+            if (code == kKeyMenu) events().setEnabled(false);
+        };
+        k.get()->*c.other = [this](int) { trace.push_back("wrong handler"); };
+        events().addListener(k, node);
+    }
+    (events().*c.send)(kKeyBack);
+    EXPECT_EQ(trace, (V{"top:6", "low:6"})) << c.what;
+    trace.clear();
+    events().pauseListenersFor(top.get());
+    (events().*c.send)(kKeyBack);
+    EXPECT_EQ(trace, (V{"low:6"})) << c.what;
+    trace.clear();
+    events().resumeListenersFor(top.get());
+    (events().*c.send)(kKeyMenu);
+    EXPECT_EQ(trace, (V{"top:15"})) << c.what;
+    (events().*c.send)(kKeyBack);
+    EXPECT_EQ(trace, (V{"top:15"})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDeliveryTest,
+                         ::testing::Values(KeyCase{"pressed", &EventDispatcher::keyPressed,
+                                                   &KeyListener::onKeyPressed, &KeyListener::onKeyReleased},
+                                           KeyCase{"released", &EventDispatcher::keyReleased,
+                                                   &KeyListener::onKeyReleased, &KeyListener::onKeyPressed}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
+TEST_F(EventsTest, RemovingOneListenerOrANodesListenersLeavesTheOthers) {
+    Ptr<Node> a = child(scene.get(), 0), b = child(scene.get(), 1);
+    Ptr<TouchListener> a1 = listen(a.get(), "a1"), a2 = listen(a.get(), "a2");
+    listen(b.get(), "b");
+    events().removeListener(a1.get());
+    EXPECT_EQ(events().listenerCount(), 2u);
+    EXPECT_EQ(a1->target(), nullptr);
+    tap({1, 1});
+    EXPECT_EQ(trace, (V{"b:began", "a2:began"}));
+    trace.clear();
+    events().removeListenersFor(a.get());
+    EXPECT_EQ(events().listenerCount(), 1u);
+    tap({1, 1});
+    EXPECT_EQ(trace, (V{"b:began"}));
+    trace.clear();
+    events().addListener(a1, a.get());  // a removed listener may be bound again
+    tap({1, 1});
+    EXPECT_EQ(trace, (V{"b:began", "a1:began"}));
+}
+
 TEST_F(EventsTest, DisabledDispatcherDropsEverything) {
     Ptr<Node> n = child(scene.get());
     listen(n.get(), "n", true);

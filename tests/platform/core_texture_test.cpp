@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "core_fixture.h"
+#include "platform/core/png_write.h"
 #include "platform/core/resources.h"
 #include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
-#include "platform/render/screenshot.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // calling thread, preload(), or a background batch - and a background batch still reports a corrupt file
 // once, in order, and never leaves a texture without pixels.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,10 +13,11 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "platform/core/png_write.h"
 #include "platform/core/resources.h"
 #include "platform/core/session_record.h"
 #include "platform/core/sprite.h"
-#include "platform/render/screenshot.h"
+#include "platform/core/texture_loader.h"
 
 namespace {
 
@@ -298,6 +300,32 @@ TEST_F(TextureTrimLoadTest, DamagedFilesNeverLeaveATextureWithoutItsPixels) {
         EXPECT_EQ(std::size_t(placeholders), engine::sessionRecord().logLines().size());
         log::clear();
     }
+}
+
+// The loader sizes itself from the CPUs the process may use, not from the machine's: a process held to
+// two CPUs gets one worker beside its main thread, whatever the machine has.
+TEST(TextureLoaderThreads, FollowTheAffinityMaskAndTheAskedCount) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const std::size_t held = detail::loaderThreadCount(-1, 100);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(held, 1u);
+
+    EXPECT_EQ(detail::loaderThreadCount(0, 100), 0u);
+    EXPECT_EQ(detail::loaderThreadCount(3, 100), 3u);
+    EXPECT_EQ(detail::loaderThreadCount(3, 2), 2u) << "never more workers than pictures";
+    const std::size_t free = detail::loaderThreadCount(-1, 100);
+    EXPECT_GE(free, 1u);
+    EXPECT_LE(free, 8u);
 }
 
 }  // namespace

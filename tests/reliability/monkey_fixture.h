@@ -1,11 +1,15 @@
 // The monkey: seeded random input for the whole game, played as scenario-runner lines through
 // salon_script::Session, with the game's invariants checked after every input event.
 //
-// Input is biased toward what a child reaches for: the tray's tools dragged onto the cat and rubbed
-// there for a long time, the tray and panel buttons, the thumbnails, the close-ups, the top menu, plus
-// stray taps and moves, the back key, trips to the background, cancelled touches and taps during fades,
-// at random frame gaps. Every line is generated from the state the previous lines left, so the lines
-// themselves are the exact replay: a failing run leaves them in a file for salon-script.
+// Input is biased toward what a child reaches for, and toward getting somewhere: most of the time the
+// monkey takes a tool that can be used now (stepping the tray to it if need be), drags it to its target
+// and works it there, opens and finishes the close-ups, picks from the thumbnail panels; around that it
+// taps buttons and stray points, moves a finger off the cat and back, presses the back key, goes to the
+// background, cancels touches and taps during fades, at random frame gaps. Every salon it has used for a
+// while ends in a liveness probe (home, back key or restart) that must reach its screen in time; that is
+// also how the monkey comes to many fresh salons. Every line is generated from the state the previous
+// lines left, so the lines themselves are the exact replay: a failing run leaves them in a file for
+// salon-script.
 //
 // A run is split into episodes, each from a fresh launch, so one replay stays short and the engine's
 // records (audio calls, log lines) do not grow without end over millions of events.
@@ -15,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace monkey {
 
@@ -31,6 +36,7 @@ struct Config {
 
 struct Result {
     long events = 0;
+    long plannedEvents = 0;  // the events asked for (the last step may run a few more); floors scale by it
     long episodes = 0;
     long salonsBuilt = 0;
     bool failed = false;
@@ -38,11 +44,36 @@ struct Result {
     std::string scriptPath;  // replay of the failing episode
     std::string scriptTail;  // its last lines
     std::string finalState;  // the runner's dump line at the end of the last episode
-    // How far the monkey got, for judging its reach: max phase seen, tools taken, panels, close-ups.
+    // The figures that have floors (see reachFloors): tools taken and used on their target, close-ups
+    // opened and finished, panel families picked from, hair changes completed.
+    std::map<std::string, long> reach;
+    // Further figures for the report: max phase, max nodes, probes made.
     std::map<std::string, long> reached;
     // Distinct engine warnings seen (text up to the first digit run), with counts.
     std::map<std::string, long> warnings;
 };
+
+// A reach figure and how often it must come up in 200,000 events.
+struct ReachFloor {
+    std::string name;
+    long per200k;
+};
+const std::vector<ReachFloor>& reachFloors();
+
+// Runs shorter than this are too short for the floors to mean anything; their table is only printed.
+constexpr long kMinEventsForFloors = 20000;
+
+// The figures of reachFloors that fall below their floor, scaled to the run's events; empty for runs
+// shorter than kMinEventsForFloors.
+std::vector<std::string> reachShortfalls(const Result& result);
+// The reach table: each figure, its floor for this run and a mark where it falls short.
+std::string reachTable(const Result& result);
+
+// The reach of a finished run kept in a file, so the seeds of one suite run, each its own test, can be
+// judged together: saveReach writes it, addReach adds a saved one to `total` (events and figures); false
+// when the file is missing or unreadable.
+void saveReach(const Result& result, const std::string& path);
+bool addReach(const std::string& path, Result& total);
 
 // Runs the monkey. Only one may run at a time (it owns the engine through a Session).
 Result run(const Config& config);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,8 @@
 
 #include "monkey_fixture.h"
 #include "platform/core/audio.h"
+#include "platform/core/director.h"
+#include "platform/core/scene.h"
 #include "tools/runner/script_runner.h"
 
 namespace {
@@ -35,17 +38,25 @@ std::string describe(const monkey::Result& r, double seconds) {
 
 class Monkey : public ::testing::TestWithParam<int> {};
 
+// Where each seed leaves its reach for the test that judges all seeds together.
+std::filesystem::path reachFile(const monkey::Config& config) {
+    return std::filesystem::path(SALON_BIN_DIR) / ".." / "monkey-reach" /
+           ("seed-" + std::to_string(config.seed) + "-of-" + std::to_string(config.events) + ".txt");
+}
+
 TEST_P(Monkey, KeepsEveryInvariant) {
     monkey::Config config = monkey::configFromEnvironment(GetParam(), kSeeds, kDefaultEvents);
+    std::filesystem::remove(reachFile(config));
     auto start = std::chrono::steady_clock::now();
     monkey::Result r = monkey::run(config);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("monkey seed %llu: %s\n", static_cast<unsigned long long>(config.seed),
-                describe(r, seconds).c_str());
+    std::printf("monkey seed %llu: %s\n%s", static_cast<unsigned long long>(config.seed),
+                describe(r, seconds).c_str(), monkey::reachTable(r).c_str());
     ASSERT_FALSE(r.failed) << r.failure << "\nreplay: " << monkey::replayCommand(r.scriptPath)
                            << "\nlast lines of the script:\n"
                            << r.scriptTail;
     EXPECT_GE(r.events, config.events);
+    monkey::saveReach(r, reachFile(config).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(0, kSeeds));
@@ -71,6 +82,22 @@ nlohmann::json withoutEffectIds(nlohmann::json state) {
     for (const char* member : {"shower_sound_id", "burst_sound_id", "tweezer_sound_id"})
         state["members"].erase(member);
     return state;
+}
+
+// The seeds of one run together must reach every floor (a seed alone is too short for the rarer
+// figures). Disabled here because it reads what the seed tests left: CTest runs it after them
+// (tests/reliability/CMakeLists.txt).
+TEST(MonkeyReach, DISABLED_AllSeedsTogetherMeetEveryFloor) {
+    const auto binary = std::filesystem::last_write_time("/proc/self/exe");
+    monkey::Result total;
+    for (int i = 0; i < kSeeds; ++i) {
+        const auto path = reachFile(monkey::configFromEnvironment(i, kSeeds, kDefaultEvents));
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: its seed failed or did not run";
+        ASSERT_GE(std::filesystem::last_write_time(path), binary) << path << " is older than this build";
+        ASSERT_TRUE(monkey::addReach(path.string(), total)) << path;
+    }
+    std::printf("all %d seeds together: %s", kSeeds, monkey::reachTable(total).c_str());
+    for (const std::string& shortfall : monkey::reachShortfalls(total)) ADD_FAILURE() << "too rarely reached: " << shortfall;
 }
 
 TEST(MonkeyReplay, TheScriptOfAnEpisodeReplaysItToTheSameState) {
@@ -135,6 +162,31 @@ TEST(MonkeyReplay, AStuckLoopIsReportedWithItsScript) {
     EXPECT_NE(script.find("\nscreen "), std::string::npos);
     EXPECT_NE(script.find("\nlaunch\n"), std::string::npos);
     EXPECT_NE(script.find("# fault: looping"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// A node added to the salon now and then (a leak of a few nodes a second): the monkey must notice
+// within tens of leaks, not thousands.
+TEST(MonkeyReplay, ALeakOfNodesIsReportedWithinTensOfNodes) {
+    auto dir = scratchDir("leak");
+    monkey::Config config;
+    config.seed = 4;
+    config.events = 6000;
+    config.outDir = dir.string();
+    long leaked = 0;
+    config.afterEvent = [&leaked](long event) {
+        engine::Scene* scene = engine::Director::instance().runningScene();
+        if (event < 1000 || event % 20 != 0 || !scene) return;
+        for (const auto& child : scene->children()) {
+            child->addChild(engine::Node::create());
+            ++leaked;
+            return;
+        }
+    };
+    monkey::Result r = monkey::run(config);
+    ASSERT_TRUE(r.failed);
+    EXPECT_NE(r.failure.find(" nodes"), std::string::npos) << r.failure;
+    EXPECT_LE(leaked, 60) << r.failure;
     std::filesystem::remove_all(dir);
 }
 

@@ -153,7 +153,7 @@ TEST(ScriptFiles, ScreenshotIntoAMissingFolderIsReportedNotCreated) {
 // all end at once with status 2, on a machine with no display too.
 TEST(WindowCommandLine, BadValuesEndBeforeTheWindowOpens) {
     Scratch scratch;
-    const std::string usage = "usage: cat-salon [--size WxH] [--assets DIR] [--record FILE]\n";
+    const std::string usage = "usage: cat-salon [--size WxH] [--assets DIR] [--record FILE] [--log]\n";
     const std::string missing = scratch.path("missing").string() + "/rec.txt";
     const std::string longSize = std::string(100, '1') + "x100";
     struct Case {

@@ -19,7 +19,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/session_record.h"
 #include "platform/core/view.h"
-#include "platform/render/screenshot.h"
+#include "platform/sdl/screenshot.h"
 #include "state/game_state.h"
 #include "tools/runner/script_parser.h"
 #include "tools/runner/script_runner.h"

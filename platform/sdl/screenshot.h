@@ -1,5 +1,5 @@
 // Headless drawing: the running scene rendered by SDL's software renderer into a memory surface (no
-// display, no SDL_Init needed) and written as a PNG.
+// display, no SDL_Init needed) and written as a PNG (png_write.h).
 //
 //   engine::saveScreenshot("out/frame_0120.png");   // the running scene, at the view's frame size
 //
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/sdl_canvas.h"
+#include "platform/core/png_write.h"
+#include "platform/sdl/sdl_canvas.h"
 
 struct SDL_Surface;
 
@@ -51,8 +52,5 @@ class OffscreenCanvas {
 // pngPath. Keeps one off-screen canvas between calls (textures are uploaded once). Logs a line and
 // returns false when the picture cannot be written.
 bool saveScreenshot(const std::string& pngPath);
-
-// Writes RGBA8 pixels (top row first) as an 8-bit RGBA PNG. Logs a line and returns false on failure.
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace engine

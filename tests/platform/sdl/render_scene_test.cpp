@@ -18,8 +18,8 @@
 #include "platform/core/sprite.h"
 #include "platform/core/texture.h"
 #include "platform/core/view.h"
-#include "platform/render/screenshot.h"
-#include "platform/render/sdl_canvas.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_canvas.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 // view (GLView::pointsToPixels), stretched to the renderer's output when that is not the view's frame
 // size. Without a view, one point is one pixel with y flipped.
 //
-// Textures. Each engine::Texture is uploaded once per renderer, on its first draw, and the upload hangs
-// on the texture (Texture::setBackendHandle). A texture may outlive the canvas or be drawn by two canvases
-// (the window and an off-screen screenshot): the upload keeps one SDL_Texture per live canvas, and a
-// canvas that goes away destroys its own SDL_Textures first, so a texture released later never touches a
-// dead renderer. Pixels are uploaded as straight alpha; fully transparent pixels take the colour of
-// their visible neighbours in the upload, so linear filtering never pulls a dark fringe into edges.
+// Textures. Each engine::Texture is uploaded once per canvas, on its first draw, and the upload is a
+// device texture of this canvas (device_texture.h) that hangs on the texture. A texture may outlive the
+// canvas or be drawn by two canvases (the window and an off-screen screenshot): each canvas keeps its own
+// upload, a texture released while the canvas lives frees its SDL_Textures there and then, and a canvas
+// that goes away frees all of its own first, so nothing ever touches a dead renderer. Pixels are
+// uploaded as straight alpha; fully transparent pixels take the colour of their visible neighbours in
+// the upload, so linear filtering never pulls a dark fringe into edges.
 //
 // Blending. kAlpha is straight-alpha "source over" (SDL_BLENDMODE_BLEND); kAdditive adds the colour
 // weighted by alpha (SDL_BLENDMODE_ADD). Vertex and tint colours modulate the texture, tint alpha is the
@@ -27,12 +28,13 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/canvas.h"
+#include "platform/core/device_texture.h"
 #include "platform/core/types.h"
 
+struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -92,28 +94,32 @@ class SdlCanvas : public Canvas {
     // Points to renderer pixels with the mapping of the current frame.
     Vec2 toPixels(Vec2 points) const;
 
-    // Used by the texture uploads; not for callers.
-    std::uint64_t generation() const { return generation_; }
-    void forgetTexture(SDL_Texture* texture);
-
   private:
+    struct Upload;
+
     void updateMapping();
-    // The upload of the kept part of a picture, or of the whole picture (triangle batches).
+    // This canvas's upload of a texture, made on first use.
+    Upload& uploadOf(const Texture& texture);
+    // The upload of the kept part of a picture, or of the whole picture (triangle batches); null if the
+    // picture cannot be uploaded (reported once).
     SDL_Texture* textureFor(const Texture& texture, bool whole);
+    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
     bool offOutput(const float* xs, const float* ys, int count) const;
+    // The two ways a quad is drawn: a plain copy to `dst` (neither turned nor sheared) or two triangles.
+    void copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip, Color4 tint);
+    void drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4], Color4 tint);
     void record(SDL_Texture* texture, int blend, const SDL_Vertex* vertices, int vertexCount,
                 const int* indices, int indexCount);
 
     SDL_Renderer* renderer_;
-    std::uint64_t generation_;
     bool software_ = false;
-    std::unordered_set<SDL_Texture*> owned_;
     Affine toPixels_;
     int outputW_ = 0, outputH_ = 0;
     Stats stats_;
     std::vector<Call>* calls_ = nullptr;
+    DeviceTextures<Upload> uploads_;
 };
 
 }  // namespace engine

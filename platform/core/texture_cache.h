@@ -1,0 +1,88 @@
+// The texture cache: every picture file the game shows, loaded once and kept by name (one cache, the
+// Director's: Director::instance().textureCache()).
+//
+// Ownership. The cache owns one reference to every texture it has loaded or been given; sprites hold
+// their own, so emptying the cache (removeAllTextures) never takes a picture away from a sprite that
+// shows it - it only makes the next lookup read the file again. Files are trimmed as they load (see
+// texture.h).
+//
+// A missing or undecodable file gives a placeholder texture (a visible checker of 64 x 64 points) and
+// one log line naming the file; the caller always gets a usable texture. The placeholder is cached too,
+// so each file is reported once until the next purge.
+//
+// Background loading. Between beginBackgroundLoading() and finishBackgroundLoading() (a screen building
+// itself right after a purge), get() reads each new file and its header on the calling thread, and
+// returns at once a texture of the right size whose pixels are decoded and trimmed by worker threads
+// (texture_loader.h). Everything a caller can see stays on the calling thread: the first look at a
+// texture's pixels waits for them (or decodes them right there if no worker has started on them), and
+// finishing the batch waits for the rest and writes the log lines of files that turned out to be corrupt,
+// in the order they were asked for. Such a file shows the checker at the size its header gives.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/texture.h"
+
+namespace engine {
+
+namespace detail {
+class TextureLoader;
+}
+
+class TextureCache {
+  public:
+    TextureCache();
+    // Finishes a background batch first.
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The texture for a file name of the resource search path, loaded on first use.
+    Ptr<Texture> get(const std::string& file);
+    // Loads every named file that is not cached yet, reading and decoding them on several threads; the
+    // result (textures, placeholders, one log line per missing or corrupt file, in the order named) is what
+    // get() on each would give; lines for names the search path refuses come first.
+    // For screens that show many pictures at once, right after a purge.
+    void preload(const std::vector<std::string>& files);
+    // Registers a texture made in memory (an image embedded in a particle definition) under a key.
+    void add(const std::string& key, Ptr<Texture> texture);
+    Ptr<Texture> find(const std::string& key) const;
+    // Finishes a background batch first.
+    void removeAllTextures();
+    std::size_t count() const { return textures_.size(); }
+    // The keys of every cached texture, sorted (file names and the keys of textures made in memory).
+    std::vector<std::string> names() const;
+
+    // See Background loading above. Calls do not nest: a second begin while a batch runs does nothing.
+    void beginBackgroundLoading();
+    void finishBackgroundLoading();
+    bool isLoadingInBackground() const { return loader_ != nullptr; }
+    // Worker threads of a batch and of preload: 0 decodes everything on the calling thread, a negative
+    // count (the default) takes one fewer than the CPUs the process may use, at most 8 (none in a browser
+    // build without threads).
+    void setLoaderThreads(int threads) { loaderThreads_ = threads; }
+    // Whether files are trimmed as they load (on by default).
+    void setTrimming(bool on) { trim_ = on; }
+    bool trimming() const { return trim_; }
+
+    // Called after every removeAllTextures, so caches built on textures (particle definitions) empty too.
+    void addPurgeObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
+
+  private:
+    Ptr<Texture> store(const std::string& file, DecodedPicture&& picture);
+    std::unordered_map<std::string, Ptr<Texture>> textures_;
+    std::vector<std::function<void()>> observers_;
+    // The running background batch (null: none) and its textures, in the order they were asked for.
+    std::unique_ptr<detail::TextureLoader> loader_;
+    std::vector<Ptr<Texture>> batch_;
+    int loaderThreads_ = -1;
+    bool trim_ = true;
+};
+
+}  // namespace engine

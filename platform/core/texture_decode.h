@@ -1,0 +1,59 @@
+// Picture decoding for textures: PNG bytes to straight-alpha RGBA8 (top row first, 4 bytes a pixel), and
+// trimming - finding the part of a picture that shows something and keeping only that.
+//
+// Everything here is a plain function of its arguments: no log lines, no engine state, no file access, so
+// the loader's worker threads call it as freely as the main thread. Callers own every buffer they pass in
+// and every buffer they get back. Errors come back as a short reason (libspng's wording), for the caller
+// to log as it sees fit.
+//
+// The kept box. Most of the game's pictures lie on a large, mostly transparent common canvas. The box
+// kept of a picture is the box around its pixels that are not fully transparent, grown by one pixel on
+// every side that has room (so a filtered edge blends towards transparency as it does in the whole
+// picture); a fully transparent picture keeps its top-left pixel, so a kept part is never empty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A part of a picture in pixels, from its top-left corner.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+
+// Decodes a PNG held in memory into straight-alpha RGBA8. Returns false (and leaves the outputs alone)
+// on any error, with the reason in *error.
+bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* height,
+               std::vector<std::uint8_t>* rgba, std::string* error);
+
+// The kept box of a picture (see above). Sizes that do not match the bytes give the whole picture.
+PixelBox keptBox(int width, int height, const std::vector<std::uint8_t>& rgba);
+
+// The rows of a picture `width` pixels wide inside `box`, as a picture of their own.
+std::vector<std::uint8_t> cropPixels(int width, const std::vector<std::uint8_t>& rgba, const PixelBox& box);
+
+// The magenta and white checker shown for a picture that cannot be had, in cells of 8 pixels.
+std::vector<std::uint8_t> checkerPixels(int width, int height);
+
+// Whatever one file gave: the picture (its kept part, or all of it) or the reason it gave none.
+struct DecodedPicture {
+    bool found = false;    // the file's bytes were read
+    bool decoded = false;  // and they made a picture of w x h pixels
+    int w = 0, h = 0;
+    PixelBox box;                    // where `rgba` lies in the picture
+    std::vector<std::uint8_t> rgba;  // box.width * box.height * 4 bytes
+    std::string error;               // why not, when found but not decoded
+};
+
+// Decodes a file's bytes into *picture (marking it found), trimmed to its kept box when `trim` is set.
+// Trimming decodes row by row, so clear rows above what the picture shows are never held.
+void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, DecodedPicture* picture);
+
+// The size a PNG's header gives, checked as the decoder checks it; false for anything it refuses.
+bool readPngSize(const std::vector<std::uint8_t>& bytes, int* width, int* height);
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "platform/core/texture_loader.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine::detail {
+namespace {
+
+// Worker side: no log lines and no engine state, only the file and the decoder.
+void loadPending(PendingPicture& p, bool trim) {
+    std::FILE* f = std::fopen(p.path.c_str(), "rb");
+    if (!f) return;
+    std::vector<std::uint8_t> bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize(std::size_t(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        }
+    }
+    const bool found = std::ferror(f) == 0;
+    std::fclose(f);
+    if (found) decodePicture(bytes.data(), bytes.size(), trim, &p.picture);
+}
+
+// The CPUs this process may run on: its affinity mask where the system has one, else all of them.
+[[maybe_unused]] unsigned usableCpus() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return unsigned(n);
+    }
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+bool TextureJob::claim() {
+    int expected = kQueued;
+    return state_.compare_exchange_strong(expected, kRunning);
+}
+
+void TextureJob::run() {
+    decodePicture(bytes.data(), bytes.size(), trim, &result);
+    std::vector<std::uint8_t>().swap(bytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_ = kDone;
+    done_ = true;
+    doneSignal_.notify_all();
+}
+
+void TextureJob::wait() {
+    if (claim()) {
+        run();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    doneSignal_.wait(lock, [this] { return done_; });
+}
+
+TextureLoader::TextureLoader(std::size_t threads) {
+    threads_.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+TextureLoader::~TextureLoader() {
+    finish();
+}
+
+void TextureLoader::submit(std::shared_ptr<TextureJob> job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void TextureLoader::finish() {
+    for (;;) {
+        std::shared_ptr<TextureJob> job = next(false);
+        if (!job) break;
+        job->run();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
+
+// The next job nobody has claimed; a worker waits for one until the batch closes.
+std::shared_ptr<TextureJob> TextureLoader::next(bool waitForMore) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        while (head_ < queue_.size()) {
+            std::shared_ptr<TextureJob> job = std::move(queue_[head_++]);
+            if (job->claim()) return job;
+        }
+        if (!waitForMore || closing_) return nullptr;
+        wake_.wait(lock);
+    }
+}
+
+void TextureLoader::work() {
+    while (std::shared_ptr<TextureJob> job = next(true)) job->run();
+}
+
+void loadInParallel(std::vector<PendingPicture>& pending, bool trim, std::size_t threads) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < pending.size();) {
+            if (!pending[i].path.empty()) loadPending(pending[i], trim);
+        }
+    };
+    if (threads <= 1) {
+        work();
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (auto& t : helpers) t.join();
+}
+
+std::size_t loaderThreadCount(int requested, std::size_t jobs) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads decodes on the calling thread.
+    (void)requested;
+    (void)jobs;
+    return 0;
+#else
+    std::size_t n;
+    if (requested >= 0) {
+        n = std::size_t(requested);
+    } else {
+        const unsigned cpus = std::max(2u, usableCpus());
+        n = std::min<std::size_t>(cpus - 1, 8);
+    }
+    return std::min(n, jobs);
+#endif
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,479 @@
+#include "platform/sdl/sdl_canvas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/core/director.h"
+#include "platform/core/log.h"
+#include "platform/core/texture.h"
+#include "platform/core/view.h"
+
+namespace engine {
+
+// What this canvas keeps of one texture. An upload that failed is remembered (tried, no texture), so a
+// picture too big for the renderer logs once, not per frame. A trimmed picture is uploaded as its kept
+// part for quads; particle batches address the whole picture with their texture coordinates, so they get
+// a second upload with the transparent borders put back.
+//
+// On a software renderer a faded or tinted copy costs SDL several times a plain one, so such a picture
+// also gets a tinted upload: its pixels with the tint already applied, redone only when the tint changes,
+// and drawn as a plain copy.
+struct SdlCanvas::Upload : DeviceTexture {
+    struct Slot {
+        bool tried = false;
+        SDL_Texture* texture = nullptr;
+    };
+    Slot kept, whole;
+    SDL_Texture* tinted = nullptr;    // streaming, the size of kept.texture
+    Color4 tint{255, 255, 255, 255};  // what `tinted` holds
+    bool tintedValid = false;
+    std::vector<std::uint8_t> bled;  // the kept upload's pixels, kept for tinting again
+
+    ~Upload() override {
+        for (SDL_Texture* t : {kept.texture, whole.texture, tinted}) {
+            if (t) SDL_DestroyTexture(t);
+        }
+    }
+};
+
+namespace {
+
+// Straight-alpha pixels with the colour of each fully transparent pixel replaced by the mean colour of
+// its visible neighbours (alpha stays 0), so filtering at an edge blends towards the edge's own colour.
+// The kept part of a trimmed picture has a transparent pixel around what it shows wherever the picture
+// had one, so its bleed is the bleed of the whole picture.
+std::vector<std::uint8_t> bleedTransparentEdges(const Texture& texture) {
+    const int w = texture.storedBox().width, h = texture.storedBox().height;
+    std::vector<std::uint8_t> out = texture.pixels();
+    const std::vector<std::uint8_t>& in = texture.pixels();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = (std::size_t(y) * w + x) * 4;
+            if (in[i + 3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const std::size_t j = (std::size_t(ny) * w + nx) * 4;
+                    if (in[j + 3] == 0) continue;
+                    r += in[j];
+                    g += in[j + 1];
+                    b += in[j + 2];
+                    ++n;
+                }
+            }
+            if (n > 0) {
+                out[i] = std::uint8_t(r / n);
+                out[i + 1] = std::uint8_t(g / n);
+                out[i + 2] = std::uint8_t(b / n);
+            }
+        }
+    }
+    return out;
+}
+
+SDL_Color toSdl(Color4 c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+// Reused between draws; everything runs on the main thread.
+std::vector<SDL_Vertex>& vertexScratch() {
+    static std::vector<SDL_Vertex> scratch;
+    return scratch;
+}
+
+// The kept part of a picture put back into a transparent picture of the whole size.
+std::vector<std::uint8_t> wholePicture(const Texture& texture, const std::vector<std::uint8_t>& kept) {
+    const Texture::Box& box = texture.storedBox();
+    const int w = texture.width(), h = texture.height();
+    std::vector<std::uint8_t> full(std::size_t(w) * h * 4, 0);
+    const std::size_t row = std::size_t(box.width) * 4;
+    for (int y = 0; y < box.height; ++y) {
+        std::copy_n(&kept[std::size_t(y) * row], row, &full[(std::size_t(box.y + y) * w + box.x) * 4]);
+    }
+    return full;
+}
+
+// Writes `bled` (w x h pixels) with `tint` applied into a locked texture: the same products SDL forms
+// for a modulated copy, once here instead of on every draw.
+void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tint, void* out, int pitch) {
+    std::uint8_t lut[4][256];
+    const std::uint8_t by[4] = {tint.r, tint.g, tint.b, tint.a};
+    for (int c = 0; c < 4; ++c) {
+        for (unsigned v = 0; v < 256; ++v) lut[c][v] = std::uint8_t(v * by[c] / 255u);
+    }
+    const bool colour = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = &bled[std::size_t(y) * rowBytes];
+        std::uint8_t* dst = static_cast<std::uint8_t*>(out) + std::ptrdiff_t(y) * pitch;
+        if (colour) {
+            for (std::size_t x = 0; x < rowBytes; x += 4) {
+                dst[x] = lut[0][src[x]];
+                dst[x + 1] = lut[1][src[x + 1]];
+                dst[x + 2] = lut[2][src[x + 2]];
+                dst[x + 3] = lut[3][src[x + 3]];
+            }
+        } else {
+            std::memcpy(dst, src, rowBytes);
+            for (std::size_t x = 3; x < rowBytes; x += 4) dst[x] = lut[3][src[x]];
+        }
+    }
+}
+
+// A recorded copy or fill, blended "source over" with its colour (a copy's modulation, a fill's colour).
+SdlCanvas::Call blendingCall(SdlCanvas::Call::Kind kind, SDL_Texture* texture, Color4 c) {
+    SdlCanvas::Call call;
+    call.kind = kind;
+    call.texture = texture;
+    call.blend = SDL_BLENDMODE_BLEND;
+    call.r = c.r;
+    call.g = c.g;
+    call.b = c.b;
+    call.a = c.a;
+    return call;
+}
+
+bool isWhite(Color4 c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+constexpr float kEps = 0.01f;
+
+// Whether a quad's pixel corners (bottom-left, bottom-right, top-right, top-left) are neither turned
+// nor sheared.
+bool isUpright(const float xs[4], const float ys[4]) {
+    return std::fabs(ys[0] - ys[1]) < kEps && std::fabs(ys[3] - ys[2]) < kEps &&
+           std::fabs(xs[0] - xs[3]) < kEps && std::fabs(xs[1] - xs[2]) < kEps;
+}
+
+// The rectangle an upright quad covers and how the picture is flipped in it.
+SDL_FRect uprightDestination(const float xs[4], const float ys[4], const Texture& texture, int* flip) {
+    *flip = SDL_FLIP_NONE;
+    if (xs[1] < xs[0]) *flip |= SDL_FLIP_HORIZONTAL;
+    if (ys[3] > ys[0]) *flip |= SDL_FLIP_VERTICAL;  // the picture's top is drawn below its bottom
+    SDL_FRect dst{std::min(xs[0], xs[1]), std::min(ys[0], ys[3]), std::fabs(xs[1] - xs[0]),
+                  std::fabs(ys[0] - ys[3])};
+    // A picture drawn pixel for pixel stays so: a width of 49.99998 would be cut to 49 and stretched.
+    if (std::fabs(dst.w - float(texture.width())) < kEps) dst.w = float(texture.width());
+    if (std::fabs(dst.h - float(texture.height())) < kEps) dst.h = float(texture.height());
+    return dst;
+}
+
+// Shrinks the whole picture's upright rectangle to the kept part's place in it.
+void placeUprightKeptPart(const Texture& texture, int flip, bool software, SDL_FRect* dst) {
+    const Texture::Box& box = texture.storedBox();
+    const int pictureW = texture.width(), pictureH = texture.height();
+    const int left = (flip & SDL_FLIP_HORIZONTAL) ? pictureW - box.x - box.width : box.x;
+    const int top = (flip & SDL_FLIP_VERTICAL) ? pictureH - box.y - box.height : box.y;
+    if (software) {
+        // The software renderer works in whole pixels and drops the fractions of the whole picture's
+        // rectangle; the kept part goes to the whole pixels of that same rectangle its place in the
+        // picture gives, so it lands pixel for pixel where the whole picture went (within a pixel when
+        // scaled).
+        const float wholeX = std::trunc(dst->x), wholeY = std::trunc(dst->y);
+        const float kx = std::trunc(dst->w) / float(pictureW), ky = std::trunc(dst->h) / float(pictureH);
+        const float x0 = std::round(float(left) * kx), x1 = std::round(float(left + box.width) * kx);
+        const float y0 = std::round(float(top) * ky), y1 = std::round(float(top + box.height) * ky);
+        *dst = SDL_FRect{wholeX + x0, wholeY + y0, x1 - x0, y1 - y0};
+    } else {
+        const float kx = dst->w / float(pictureW), ky = dst->h / float(pictureH);
+        *dst = SDL_FRect{dst->x + float(left) * kx, dst->y + float(top) * ky, float(box.width) * kx,
+                         float(box.height) * ky};
+    }
+}
+
+// Moves a turned quad's corners to the kept part's corners, at its place between the whole picture's
+// (the mapping is affine).
+void placeTurnedKeptPart(const Texture& texture, float xs[4], float ys[4]) {
+    const Texture::Box& box = texture.storedBox();
+    const float pictureW = float(texture.width()), pictureH = float(texture.height());
+    const float u0 = float(box.x), u1 = float(box.x + box.width), v0 = float(box.y),
+                v1 = float(box.y + box.height);
+    const float ux = xs[2] - xs[3], uy = ys[2] - ys[3];  // along the top edge, the whole width
+    const float vx = xs[0] - xs[3], vy = ys[0] - ys[3];  // down the left edge, the whole height
+    const float ox = xs[3], oy = ys[3];
+    auto at = [&](float u, float v, int i) {
+        xs[i] = ox + ux * u / pictureW + vx * v / pictureH;
+        ys[i] = oy + uy * u / pictureW + vy * v / pictureH;
+    };
+    at(u0, v1, 0);
+    at(u1, v1, 1);
+    at(u1, v0, 2);
+    at(u0, v0, 3);
+}
+
+}  // namespace
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    updateMapping();
+}
+
+SdlCanvas::~SdlCanvas() {
+    // Every SDL_Texture of this canvas goes now, while its renderer is still there.
+    uploads_.clear();
+    if (Director::instance().canvas() == this) Director::instance().setCanvas(nullptr);
+}
+
+void SdlCanvas::updateMapping() {
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_) != 0) {
+        outputW_ = outputH_ = 0;
+    }
+    toPixels_ = GLView::pointsToOutput(Director::instance().view(), outputW_, outputH_);
+}
+
+Vec2 SdlCanvas::toPixels(Vec2 points) const {
+    return toPixels_.apply(points);
+}
+
+void SdlCanvas::beginFrame() {
+    const long frames = stats_.frames + 1;
+    stats_ = Stats{};
+    stats_.frames = frames;
+    updateMapping();
+    if (!renderer_) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (calls_) calls_->push_back(Call{});
+}
+
+void SdlCanvas::endFrame() {}
+
+Rect SdlCanvas::visibleRect() const {
+    if (Director::instance().view()) {
+        const Vec2 o = Director::instance().visibleOrigin();
+        const Size s = Director::instance().visibleSize();
+        return Rect(o.x, o.y, s.width, s.height);
+    }
+    return Rect(0, 0, float(outputW_), float(outputH_));
+}
+
+bool SdlCanvas::offOutput(const float* xs, const float* ys, int count) const {
+    if (count <= 0) return true;
+    float minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    // NaN coordinates (a degenerate transform) fail every comparison; treat them as off screen too.
+    if (!(maxX > 0.0f && minX < float(outputW_) && maxY > 0.0f && minY < float(outputH_))) return true;
+    return false;
+}
+
+SdlCanvas::Upload& SdlCanvas::uploadOf(const Texture& texture) {
+    if (Upload* upload = uploads_.find(texture)) return *upload;
+    return *uploads_.add(texture, std::make_unique<Upload>());
+}
+
+SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
+    whole = whole && texture.isTrimmed();
+    Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.texture = makeSdlTexture(texture, whole);
+    }
+    return slot.texture;
+}
+
+SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
+    const Texture::Box& box = texture.storedBox();
+    const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
+    if (w <= 0 || h <= 0 || texture.pixels().size() < std::size_t(box.width) * box.height * 4) {
+        log::warn("texture %s has no pixels to draw (%d x %d)", texture.name().c_str(), w, h);
+        return nullptr;
+    }
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!sdl) {
+        log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
+        return nullptr;
+    }
+    std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
+    if (whole) pixels = wholePicture(texture, pixels);
+    SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    ++stats_.uploads;
+    return sdl;
+}
+
+SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
+    Upload* e = uploads_.find(texture);
+    if (!e || !e->kept.texture) return nullptr;
+    const int w = texture.storedBox().width, h = texture.storedBox().height;
+    if (!e->tinted) {
+        e->tinted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!e->tinted) return nullptr;
+        SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
+        e->bled = bleedTransparentEdges(texture);
+    }
+    if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
+        e->tint.a == tint.a) {
+        return e->tinted;
+    }
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(e->tinted, nullptr, &out, &pitch) != 0) return nullptr;
+    writeTinted(e->bled, w, h, tint, out, pitch);
+    SDL_UnlockTexture(e->tinted);
+    if (calls_) {
+        Call call;
+        call.kind = Call::kLock;
+        call.texture = e->tinted;
+        calls_->push_back(std::move(call));
+    }
+    e->tint = tint;
+    e->tintedValid = true;
+    return e->tinted;
+}
+
+void SdlCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) {
+    if (!renderer_ || tint.a == 0) return;
+    float xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toPixels_.apply(corners[i]);
+        xs[i] = p.x;
+        ys[i] = p.y;
+    }
+    if (offOutput(xs, ys, 4)) {
+        ++stats_.culled;
+        return;
+    }
+    // Most sprites are neither turned nor sheared: a plain copy is several times faster than triangles
+    // on the software renderer and the same on the others.
+    const bool upright = isUpright(xs, ys);
+    const bool trimmed = texture.isTrimmed();
+    int flip = SDL_FLIP_NONE;
+    SDL_FRect dst{};
+    if (upright) {
+        dst = uprightDestination(xs, ys, texture, &flip);
+        if (trimmed) placeUprightKeptPart(texture, flip, software_, &dst);
+    } else if (trimmed) {
+        placeTurnedKeptPart(texture, xs, ys);
+    }
+    SDL_Texture* sdl = textureFor(texture, false);
+    if (!sdl) return;
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    if (upright) {
+        copyUpright(texture, sdl, dst, flip, tint);
+    } else {
+        drawTurned(sdl, xs, ys, tint);
+    }
+}
+
+void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip,
+                            Color4 tint) {
+    if (dst.w <= 0.0f || dst.h <= 0.0f) return;
+    if (software_ && !isWhite(tint)) {
+        if (SDL_Texture* tinted = tintedTextureFor(texture, tint)) {
+            sdl = tinted;
+            tint = Color4{255, 255, 255, 255};
+        }
+    }
+    SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(sdl, tint.a);
+    if (calls_) {
+        Call call = blendingCall(Call::kCopy, sdl, tint);
+        call.x = dst.x;
+        call.y = dst.y;
+        call.w = dst.w;
+        call.h = dst.h;
+        call.flip = flip;
+        calls_->push_back(std::move(call));
+    }
+    const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
+                                         : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0.0, nullptr,
+                                                             SDL_RendererFlip(flip));
+    if (rc == 0) ++stats_.quads;
+}
+
+void SdlCanvas::drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4], Color4 tint) {
+    // Corners come bottom-left, bottom-right, top-right, top-left of the picture; the picture's first row
+    // is its top.
+    static constexpr float kU[4] = {0, 1, 1, 0};
+    static constexpr float kV[4] = {1, 1, 0, 0};
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Vertex v[4];
+    const SDL_Color c = toSdl(tint);
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
+    SDL_SetTextureColorMod(sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdl, 255);
+    if (calls_) record(sdl, SDL_BLENDMODE_BLEND, v, 4, kIndices, 6);
+    if (SDL_RenderGeometry(renderer_, sdl, v, 4, kIndices, 6) == 0) ++stats_.quads;
+}
+
+void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount, BlendMode blend) {
+    if (!renderer_ || !isDrawableBatch(vertices, vertexCount, indices, indexCount)) return;
+    std::vector<SDL_Vertex>& v = vertexScratch();
+    v.resize(std::size_t(vertexCount));
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vec2 p = toPixels_.apply(vertices[i].position);
+        v[i] = SDL_Vertex{SDL_FPoint{p.x, p.y}, toSdl(vertices[i].color),
+                          SDL_FPoint{vertices[i].uv.x, vertices[i].uv.y}};
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const float bx[2] = {minX, maxX}, by[2] = {minY, maxY};
+    if (offOutput(bx, by, 2)) {
+        ++stats_.culled;
+        return;
+    }
+
+    const SDL_BlendMode mode = blend == BlendMode::kAdditive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_Texture* sdl = nullptr;
+    if (texture) {
+        sdl = textureFor(*texture, true);
+        if (!sdl) return;
+        SDL_SetTextureBlendMode(sdl, mode);
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    if (calls_) record(sdl, mode, v.data(), vertexCount, indices, indices ? indexCount : 0);
+    if (SDL_RenderGeometry(renderer_, sdl, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0) {
+        ++stats_.batches;
+    }
+}
+
+void SdlCanvas::fill(Color4 color) {
+    if (!renderer_ || color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, nullptr);
+    ++stats_.fills;
+    if (calls_) {
+        calls_->push_back(blendingCall(Call::kFill, nullptr, color));
+    }
+}
+
+void SdlCanvas::record(SDL_Texture* texture, int blend, const SDL_Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) {
+    static_assert(sizeof(Call::Vertex) == sizeof(SDL_Vertex), "recorded vertices are SDL_Vertex");
+    Call call;
+    call.kind = Call::kGeometry;
+    call.texture = texture;
+    call.blend = blend;
+    call.vertices.resize(std::size_t(vertexCount));
+    std::memcpy(call.vertices.data(), vertices, sizeof(SDL_Vertex) * std::size_t(vertexCount));
+    if (indices && indexCount > 0) call.indices.assign(indices, indices + indexCount);
+    calls_->push_back(std::move(call));
+}
+
+}  // namespace engine
