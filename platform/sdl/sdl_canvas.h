@@ -89,6 +89,8 @@ class SdlCanvas : public Canvas {
 
     SDL_Renderer* renderer() const { return renderer_; }
     const Stats& stats() const { return stats_; }
+    // Every byte this canvas holds for the pictures it drew (DeviceTexture::bytes).
+    std::size_t textureBytes() const { return uploads_.bytes(); }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
     void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
     // Points to renderer pixels with the mapping of the current frame.

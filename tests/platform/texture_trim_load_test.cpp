@@ -104,7 +104,14 @@ class TextureTrimLoadTest : public coretest::CoreTest {
             EXPECT_EQ(t->size(), Size(float(c.w), float(c.h)));
             EXPECT_EQ(t->storedBox(), c.kept);
             EXPECT_EQ(t->isTrimmed(), !(c.kept == Box{0, 0, c.w, c.h}));
-            EXPECT_EQ(t->pixels(), cropped(picture(c.w, c.h, c.opaque, c.alpha), c.w, c.kept));
+            const std::vector<std::uint8_t> expected = cropped(picture(c.w, c.h, c.opaque, c.alpha), c.w, c.kept);
+            EXPECT_EQ(t->pixels(), expected);
+            // Let go after an upload, the pixels come back the same from the file's bytes.
+            const std::size_t held = t->heldBytes(), pixelBytes = t->pixels().capacity();
+            t->releasePixels();
+            EXPECT_EQ(t->heldBytes(), held - pixelBytes);
+            EXPECT_EQ(t->pixels(), expected);
+            EXPECT_EQ(t->storedBox(), c.kept);
         }
         EXPECT_EQ(engine::sessionRecord().logLines().size(), 0u);
     }
@@ -134,6 +141,22 @@ TEST_F(TextureTrimLoadTest, EveryLoadingPathKeepsTheSameBoxAndPixels) {
         for (const std::string& n : allNames()) cache.get(n);
         cache.finishBackgroundLoading();
         expectTrimmedAsTheTableSays(("background, threads " + std::to_string(threads)).c_str());
+    }
+}
+
+// Pictures that cannot be decoded again keep their pixels when a canvas lets them go.
+TEST_F(TextureTrimLoadTest, TexturesMadeInMemoryAndPlaceholdersKeepTheirPixels) {
+    Ptr<Texture> missing = director().textureCache().get("no_such_file.png");
+    log::clear();
+    for (const Ptr<Texture>& t : {Texture::fromPixels("made", 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}),
+                                  Texture::fromPixelsTrimmed("trimmed", 40, 30, picture(40, 30, {3, 4, 5, 6})),
+                                  Texture::placeholder("checker"), missing}) {
+        SCOPED_TRACE(t->name());
+        const std::vector<std::uint8_t> before = t->pixels();
+        const std::size_t held = t->heldBytes();
+        t->releasePixels();
+        EXPECT_EQ(t->heldBytes(), held);
+        EXPECT_EQ(t->pixels(), before);
     }
 }
 
