@@ -22,7 +22,7 @@ using namespace engine;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 struct Run {
-    double titleMedian = 0, longest = 0, tapFrame = 0, firstSalonFrame = 0;
+    double titleMedian = 0, longest = 0, tapFrame = 0, firstSalonFrame = 0, construction = 0;
     int longestAt = 0, frames = 0;
     bool decodedInTime = false;
 };
@@ -49,6 +49,13 @@ Run once() {
     std::vector<double> title;
     for (int i = 0; i < 60; ++i) title.push_back(pacedFrame([&] { d.frames(1); }));
     r.titleMedian = bench::median(title);
+    // For the record: what building the salon costs the main thread while its pictures decode behind.
+    {
+        const auto start = bench::Clock::now();
+        Ptr<Scene> salon = Level_Screen_1::createScene();
+        r.construction = bench::msSince(start);
+        director.textureCache().removeAllTextures();
+    }
 
     const Vec2 play = bench::Game::pixels(Vec2(393, 160));
     r.tapFrame = pacedFrame([&] {
@@ -104,9 +111,10 @@ int main(int argc, char** argv) {
     bool allDecoded = true;
     for (int i = 0; i < reps; ++i) {
         const Run r = once();
-        std::printf("  run %d: title frame %.2f ms, tap frame %.2f ms, first salon frame %.2f ms, longest %.2f ms "
-                    "(frame %d of %d)%s\n",
-                    i + 1, r.titleMedian, r.tapFrame, r.firstSalonFrame, r.longest, r.longestAt, r.frames,
+        std::printf("  run %d: title frame %.2f ms, tap frame %.2f ms (building the salon %.2f ms of it), first "
+                    "salon frame %.2f ms, longest %.2f ms (frame %d of %d)%s\n",
+                    i + 1, r.titleMedian, r.tapFrame, r.construction, r.firstSalonFrame, r.longest, r.longestAt,
+                    r.frames,
                     r.decodedInTime ? "" : ", pictures still decoding when the salon showed");
         ratios.push_back(r.longest / r.titleMedian);
         titles.push_back(r.titleMedian);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -349,6 +350,65 @@ TEST(TextureLoaderThreads, FollowTheAffinityMaskAndTheAskedCount) {
     const std::size_t free = detail::loaderThreadCount(-1, 100);
     EXPECT_GE(free, 1u);
     EXPECT_LE(free, 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own pictures are palette files, which the trimmed decode reads as indices and expands itself:
+// for each of them the kept box and its pixels are exactly those of the whole RGBA decode, trimmed after.
+TEST(TextureTrimPalette, EveryGamePictureDecodesAsTheWholeDecodeTrimmed) {
+    int checked = 0, indexed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(SALON_ASSET_DIR)) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        SCOPED_TRACE(entry.path().string());
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> whole;
+        std::string error;
+        ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), &w, &h, &whole, &error)) << error;
+        DecodedPicture trimmed;
+        decodePicture(bytes.data(), bytes.size(), true, &trimmed);
+        ASSERT_TRUE(trimmed.decoded) << trimmed.error;
+        const Box box = keptBox(w, h, whole);
+        EXPECT_EQ(trimmed.box, box);
+        EXPECT_TRUE(trimmed.rgba == cropped(whole, w, box));
+        indexed += bytes.size() > 25 && bytes[25] == 3;  // the header's colour type
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(indexed, checked / 2);
+}
+
+// A palette index past the palette's end makes the file corrupt: a clear reason, never pixels of nothing.
+TEST(TextureTrimPalette, AnIndexPastThePaletteIsRefused) {
+    // A 2 x 1 picture with a one-entry palette whose second pixel names entry 1.
+    std::vector<std::uint8_t> raw = {0, 0, 1};  // filter byte, then the indices
+    std::vector<std::uint8_t> idat(compressBound(raw.size()));
+    uLongf n = idat.size();
+    ASSERT_EQ(compress(idat.data(), &n, raw.data(), raw.size()), Z_OK);
+    idat.resize(n);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        const std::uint32_t len = std::uint32_t(data.size());
+        for (int s = 24; s >= 0; s -= 8) png.push_back(std::uint8_t(len >> s));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const std::uint32_t c = std::uint32_t(crc32(0, body.data(), uInt(body.size())));
+        for (int s = 24; s >= 0; s -= 8) png.push_back(std::uint8_t(c >> s));
+    };
+    chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});
+    chunk("PLTE", {10, 20, 30});
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    DecodedPicture d;
+    decodePicture(png.data(), png.size(), true, &d);
+    EXPECT_FALSE(d.decoded);
+    EXPECT_FALSE(d.error.empty());
+    EXPECT_TRUE(d.rgba.empty());
 }
 
 }  // namespace
