@@ -62,14 +62,15 @@ struct SdlCanvas::Upload : DeviceTexture {
             if (t) SDL_DestroyTexture(t);
         }
     }
-    // What the renderer holds for this picture, in bytes (4 a pixel).
-    std::size_t bytes() const {
-        std::size_t n = 0;
+    std::size_t bytes() const override {
+        std::size_t total = bled.capacity();
         for (SDL_Texture* t : {kept.texture, whole.texture, tinted, scaled}) {
+            Uint32 format = 0;
             int w = 0, h = 0;
-            if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) n += std::size_t(w) * std::size_t(h) * 4;
+            if (t && SDL_QueryTexture(t, &format, nullptr, &w, &h) == 0)
+                total += std::size_t(w) * std::size_t(h) * SDL_BYTESPERPIXEL(format);
         }
-        return n + bled.size() + scaledPixels.size();
+        return total + scaledPixels.capacity();
     }
 };
 
@@ -280,6 +281,10 @@ void SdlCanvas::updateMapping() {
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_) != 0) {
         outputW_ = outputH_ = 0;
     }
+    if (rectW_ > 0) {
+        outputW_ = rectW_;
+        outputH_ = rectH_;
+    }
     toPixels_ = GLView::pointsToOutput(Director::instance().view(), outputW_, outputH_);
 }
 
@@ -292,8 +297,15 @@ void SdlCanvas::beginFrame() {
     stats_ = Stats{};
     stats_.frames = frames;
     updateMapping();
+    if (!renderer_) return;
+    if (rectW_ > 0) {
+        const SDL_Rect frame{rectX_, rectY_, rectW_, rectH_};
+        SDL_RenderSetViewport(renderer_, &frame);
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
     // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
-    clearPending_ = renderer_ != nullptr;
+    clearPending_ = true;
 }
 
 void SdlCanvas::clearNow() {
@@ -301,8 +313,22 @@ void SdlCanvas::clearNow() {
     clearPending_ = false;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (rectW_ > 0) {
+        // Clearing ignores the viewport: only the frame is filled, the host's backdrop stays.
+        const SDL_Rect inside{0, 0, rectW_, rectH_};
+        SDL_RenderFillRect(renderer_, &inside);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     if (calls_) calls_->push_back(Call{});
+}
+
+void SdlCanvas::setOutputRect(int x, int y, int width, int height) {
+    const bool whole = width <= 0 || height <= 0;
+    rectX_ = whole ? 0 : x;
+    rectY_ = whole ? 0 : y;
+    rectW_ = whole ? 0 : width;
+    rectH_ = whole ? 0 : height;
 }
 
 void SdlCanvas::endFrame() {
@@ -363,6 +389,7 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
     std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
     if (whole) pixels = wholePicture(texture, pixels);
     SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
+    texture.releasePixels();
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
     ++stats_.uploads;
@@ -379,6 +406,7 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
         SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
         e->bled = bleedTransparentEdges(texture);
+        texture.releasePixels();
     }
     if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
         e->tint.a == tint.a) {
