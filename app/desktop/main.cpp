@@ -68,7 +68,8 @@ struct Option {
 
 bool setSize(Arguments& a, const std::string& v, std::string* error) {
     a.sizeGiven = engine::parseWindowSize(v, &a.width, &a.height);
-    if (!a.sizeGiven) *error = "'" + shown(v) + "' is not a size WxH between 64 and 8192 pixels";
+    // Built by appending: GCC 12 at -O3 misreads "'" + string as an overlapping copy (-Wrestrict).
+    if (!a.sizeGiven) *error = std::string("'").append(shown(v)).append("' is not a size WxH between 64 and 8192 pixels");
     return a.sizeGiven;
 }
 
