@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 
 import { chromium } from 'playwright-core';
@@ -46,7 +47,11 @@ const types = {
     '.js': 'text/javascript',
     '.wasm': 'application/wasm',
     '.data': 'application/octet-stream',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
+// Compressed on the way as any static host does; the packages (PNG, MP3) barely shrink and stay as they are.
+const squeezed = new Set(['.html', '.js', '.wasm', '.webmanifest']);
 
 function serve(root) {
     const server = http.createServer((req, res) => {
@@ -57,11 +62,16 @@ function serve(root) {
             res.writeHead(404).end('not found');
             return;
         }
-        res.writeHead(200, {
-            'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-            'Cache-Control': 'no-store',
-        });
-        res.end(readFileSync(file));
+        const ext = path.extname(file);
+        const headers = { 'Content-Type': types[ext] || 'application/octet-stream', 'Cache-Control': 'no-store' };
+        let body = readFileSync(file);
+        if (squeezed.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+            body = gzipSync(body);
+            headers['Content-Encoding'] = 'gzip';
+        }
+        headers['Content-Length'] = body.length;
+        res.writeHead(200, headers);
+        res.end(body);
     });
     return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -123,6 +133,63 @@ async function pictureStats(page, png) {
 }
 
 const countHost = (s, method) => s.host.filter((r) => r.method === method).length;
+
+// A wide window: the game in the centred 3:4 frame over the backdrop, clicks beside it reach nothing,
+// the Photo button beside it saves the game's frame, and a 3:4 window is filled again at once.
+async function framedChecks(context, base) {
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+    let s = await waitFor(page, 'the title in a wide window', (st) => st.scene === 'title', 15000);
+    const layout = () => page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+        return { left: r.left, top: r.top, width: r.width, height: r.height,
+                 backdrop: shown('backdrop'), photo: shown('photo') };
+    });
+    let l = await layout();
+    check('a 1280 x 800 window plays in the centred 600 x 800 frame',
+          l.left === 340 && l.top === 0 && l.width === 600 && l.height === 800, JSON.stringify(l));
+    check('the frame sees the design size', JSON.stringify(s.visible_size) === '[768,1024]',
+          JSON.stringify(s.visible_size));
+    check('the backdrop and the Photo button show beside the frame', l.backdrop && l.photo, JSON.stringify(l));
+    await page.waitForTimeout(2500);
+    writeFileSync(path.join(shotsDir, 'wide-title.png'), await page.screenshot());
+
+    const taps = (st) => st.log.filter((x) => /x==>/.test(x.text)).length;
+    const tapsBefore = taps(await state(page));
+    await page.mouse.click(100, 400);
+    await page.mouse.click(1200, 100);
+    await page.waitForTimeout(200);
+    check('clicks beside the frame reach nothing', taps(await state(page)) === tapsBefore);
+    const mid = await toPage(page, 384, 900);
+    await page.mouse.click(mid.x + 340, mid.y);
+    s = await waitFor(page, 'a click in the frame', (st) => taps(st) === tapsBefore + 1, 2000);
+    check('a click in the frame reaches the title', taps(s) === tapsBefore + 1);
+
+    const [download] = await Promise.all([
+        page.waitForEvent('download', { timeout: 5000 }),
+        page.click('#photo'),
+    ]);
+    const saved = path.join(shotsDir, 'photo.png');
+    await download.saveAs(saved);
+    const png = readFileSync(saved);
+    const pic = await pictureStats(page, png);
+    check('Photo downloads the game frame as a PNG',
+          /^cat-salon-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && pic.width === 600 &&
+              pic.height === 800 && pic.lit > 0.9 && pic.colours > 50,
+          `${download.suggestedFilename()} ${JSON.stringify(pic)}`);
+
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.waitForTimeout(300);
+    l = await layout();
+    s = await state(page);
+    check('a 3:4 window is filled again at once',
+          l.left === 0 && l.width === 600 && l.height === 800 && !l.backdrop && !l.photo &&
+              JSON.stringify(s.visible_size) === '[768,1024]', JSON.stringify(l));
+    await page.close();
+}
 
 async function main() {
     const server = await serve(siteDir);
@@ -345,17 +412,20 @@ async function main() {
         const phonePic = await pictureStats(phone, phoneShot);
         check('the phone picture fills the window', phonePic.lit > 0.9 && phonePic.width === 360,
               JSON.stringify(phonePic));
+        // Turned wider than 3:4, the game plays in the largest centred 3:4 frame of the window.
         await phone.setViewportSize({ width: 640, height: 360 });
-        s = await waitFor(phone, 'the turned window', (st) => st.visible_size[0] === 1821, 3000);
-        check('the view follows the window when it turns', JSON.stringify(s.visible_size) === '[1821,1024]',
+        s = await waitFor(phone, 'the turned window', (st) => st.visible_size[0] === 768, 3000);
+        check('the view follows the window when it turns', JSON.stringify(s.visible_size) === '[768,1024]',
               JSON.stringify(s.visible_size));
         const size = await phone.evaluate(() => {
             const c = document.getElementById('canvas');
-            return [c.width, c.height, c.clientWidth, c.clientHeight];
+            return [c.width, c.height, c.clientWidth, c.clientHeight, c.getBoundingClientRect().left];
         });
-        check('the canvas fills the turned window', size[2] === 640 && size[3] === 360 && size[0] === 640,
-              JSON.stringify(size));
+        check('the canvas is the centred 3:4 frame of the turned window',
+              size[2] === 270 && size[3] === 360 && size[0] === 270 && size[4] === 185, JSON.stringify(size));
         await phone.close();
+
+        await framedChecks(context, base);
     } finally {
         writeFileSync(path.join(shotsDir, 'console.txt'), consoleLines.join('\n') + '\n');
         await context.close();
