@@ -191,10 +191,140 @@ async function framedChecks(context, base) {
     await page.close();
 }
 
+// The play button's place once it stops moving (it slides in), or null.
+async function settledPlayButton(page) {
+    let btn = null;
+    for (let i = 0; i < 100; i++) {
+        const b = (await state(page)).members.play_btn;
+        if (btn && b && Math.abs(b.x - btn.x) < 0.01 && Math.abs(b.y - btn.y) < 0.01 && b.x < 768) return btn;
+        btn = b && { x: b.x, y: b.y };
+        await page.waitForTimeout(150);
+    }
+    return null;
+}
+
+// Bytes that reached the page over the network, from the browser's own accounting.
+function countBytes(cdp) {
+    const seen = new Map();
+    const add = (id, n) => seen.set(id, (seen.get(id) || 0) + n);
+    cdp.on('Network.dataReceived', (e) => add(e.requestId, e.encodedDataLength || 0));
+    cdp.on('Network.loadingFinished', (e) => seen.set(e.requestId, Math.max(seen.get(e.requestId) || 0,
+                                                                            e.encodedDataLength)));
+    return () => [...seen.values()].reduce((a, b) => a + b, 0);
+}
+
+// A first visit on a 4 Mbit/s link: the progress bar counts the data's bytes, the title comes with the
+// first package and answers taps while the salon's package is still on its way, and a tap on play waits
+// for it with the progress showing. Then the site is kept by its service worker: with the network cut,
+// a reload still plays, and a touch tap on play opens the salon.
+async function loadingChecks(launch, base) {
+    const { context, profile } = await launch();
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        const link = 4e6 / 8;
+        await cdp.send('Network.emulateNetworkConditions',
+                       { offline: false, latency: 40, downloadThroughput: link, uploadThroughput: link });
+        const bytes = countBytes(cdp);
+        const started = Date.now();
+        await page.goto(base, { waitUntil: 'commit' });
+        let bar = { seen: 0, max: 0, text: '' };
+        while (Date.now() - started < 60000) {
+            const now = await page.evaluate(() => {
+                const p = document.getElementById('progress');
+                return { ready: !!(window.salonReady || window.salonFailed), value: p.value, max: p.max,
+                         text: document.getElementById('status').textContent };
+            }).catch(() => null);
+            if (now && now.value > 0 && now.value < now.max) bar = { seen: bar.seen + 1, max: now.max, text: now.text };
+            if (now && now.ready) break;
+            await page.waitForTimeout(50);
+        }
+        let s = await waitFor(page, 'the title on a slow link', (st) => st.scene === 'title', 10000);
+        const titleBytes = bytes();
+        const titleAt = Date.now();
+        console.log(`     (title after ${titleAt - started} ms and ${titleBytes} bytes; ` +
+                    `the data's progress read ${bar.seen} times, last "${bar.text}")`);
+        check('the progress bar shows the bytes of the data download',
+              bar.seen > 0 && bar.max > 500000 && /of [\d.]+ MB/.test(bar.text), JSON.stringify(bar));
+        check('the title arrives in at most 1.5 MB', s.scene === 'title' && titleBytes <= 1.5e6, `${titleBytes} bytes`);
+
+        const restEarly = !(await page.evaluate(() => window.salonRestReady || false));
+        const rate = s.members.rate_btn;
+        const rateAt = await toPage(page, rate.x, rate.y);
+        await page.mouse.click(rateAt.x, rateAt.y);
+        s = await waitFor(page, 'the rate request', (st) => countHost(st, 'openRateGame') === 1, 2000);
+        check('the title answers taps before the salon package is here',
+              restEarly && countHost(s, 'openRateGame') === 1, `early ${restEarly}, ${JSON.stringify(s.host)}`);
+
+        // The play tap after the title's 2.5 s opening.
+        const btn = await settledPlayButton(page);
+        await page.waitForTimeout(Math.max(0, 2500 - (Date.now() - titleAt)));
+        const playAt = await toPage(page, btn.x, btn.y);
+        const held = !(await page.evaluate(() => window.salonRestReady || false));
+        const tapped = await page.evaluate(() => performance.now());
+        await page.mouse.click(playAt.x, playAt.y);
+        const waiting = await page.evaluate(() => !document.getElementById('loading').classList.contains('hidden'));
+        if (held) writeFileSync(path.join(shotsDir, 'waiting-for-salon.png'), await page.screenshot());
+        s = await waitFor(page, 'the salon after the held tap', (st) => st.scene === 'salon', 30000);
+        const times = await page.evaluate(() => ({ now: performance.now(), rest: window.salonRestReadyAt,
+                                                    handed: window.salonHeldTapAt }));
+        const opened = times.now - tapped;
+        // What the tap waited for beyond the bytes still on their way (4 Mbit/s carry the salon's
+        // package in about 6 s, more than the title's opening takes).
+        const beyondDownload = times.now - Math.max(tapped, times.rest);
+        console.log(`     (the salon opened ${Math.round(opened)} ms after the tap, ` +
+                    `${Math.round(beyondDownload)} ms after its package was mounted, ` +
+                    `${held ? 'held' : 'not held'}; ${bytes()} bytes in all)`);
+        check('a play tap before the salon package waits for it with the progress showing', !held || waiting,
+              `held ${held}, progress showing ${waiting}`);
+        // The time itself is a measurement (printed above; the game's own opening takes about 1 s here,
+        // its 0.5 s fade included): what is checked is that the wait ends with the download.
+        check('the held tap reaches the game as soon as the salon package is mounted',
+              s.scene === 'salon' && (!held || (times.handed >= times.rest && times.handed - times.rest < 50)),
+              `${s.scene}, mounted ${times.rest}, handed ${times.handed}`);
+        const problems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+        check('no asset problems after the wait', problems.length === 0, JSON.stringify(problems.slice(0, 5)));
+
+        // Offline: the service worker has every file of the site.
+        await cdp.send('Network.emulateNetworkConditions',
+                       { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        const kept = await page.evaluate(async () => {
+            await navigator.serviceWorker.ready;
+            for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
+            const names = await caches.keys();
+            const cache = names.length ? await caches.open(names[0]) : null;
+            return { controlled: !!navigator.serviceWorker.controller, names,
+                     files: cache ? (await cache.keys()).length : 0 };
+        });
+        check('the service worker keeps the site', kept.controlled && kept.files >= 10, JSON.stringify(kept));
+        await context.setOffline(true);
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+        s = await waitFor(page, 'the title offline', (st) => st.scene === 'title', 10000);
+        check('with the network cut a reload still plays the title', s.scene === 'title', `scene ${s.scene}`);
+        const offBtn = await settledPlayButton(page);
+        const touchAt = await toPage(page, offBtn.x, offBtn.y);
+        await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+        const touched = Date.now();
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [touchAt] });
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        s = await waitFor(page, 'the salon offline', (st) => st.scene === 'salon', 15000);
+        console.log(`     (offline, the salon opened ${Date.now() - touched} ms after the touch)`);
+        check('offline, a touch tap on play opens the salon', s.scene === 'salon', `scene ${s.scene}`);
+        const offProblems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+        check('no asset problems offline', offProblems.length === 0, JSON.stringify(offProblems.slice(0, 5)));
+        const scroll = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+        check('the touch neither scrolls nor zooms the page', scroll.join() === '0,0,1', scroll.join());
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
 async function main() {
     const server = await serve(siteDir);
     const base = `http://127.0.0.1:${server.address().port}/`;
-    const profile = mkdtempSync(path.join(os.tmpdir(), 'salon-chromium-'));
     mkdirSync(shotsDir, { recursive: true });
     const flags = [
         '--headless',
@@ -210,13 +340,19 @@ async function main() {
     ];
     if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
 
-    const context = await chromium.launchPersistentContext(profile, {
-        executablePath,
-        headless: true,
-        args: flags,
-        viewport: { width: 768, height: 1024 },
-        timeout: 60000,
-    });
+    const launch = async () => {
+        const dir = mkdtempSync(path.join(os.tmpdir(), 'salon-chromium-'));
+        const ctx = await chromium.launchPersistentContext(dir, {
+            executablePath,
+            headless: true,
+            args: flags,
+            viewport: { width: 768, height: 1024 },
+            timeout: 60000,
+        });
+        return { context: ctx, profile: dir };
+    };
+    await loadingChecks(launch, base);
+    const { context, profile } = await launch();
     const consoleLines = [];
     try {
         const page = context.pages()[0] || (await context.newPage());
