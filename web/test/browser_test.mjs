@@ -322,6 +322,33 @@ async function loadingChecks(launch, base) {
     }
 }
 
+// The salon's package cut off on its way: the title plays on, and a play tap says why it cannot go on.
+async function lostPackageChecks(launch, base) {
+    const { context, profile } = await launch();
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        await page.route('**/salon.data', (route) => route.abort());
+        await page.goto(base, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+        const btn = await settledPlayButton(page);
+        const at = await toPage(page, btn.x, btn.y);
+        await page.mouse.click(at.x, at.y);
+        await page.waitForTimeout(500);
+        const s = await state(page);
+        const shown = await page.evaluate(() => ({
+            text: document.getElementById('status').textContent,
+            visible: !document.getElementById('loading').classList.contains('hidden'),
+            failed: window.salonFailed || '',
+        }));
+        check('without the salon package the title plays on and the tap says why',
+              s.scene === 'title' && shown.visible && /could not be loaded/.test(shown.text) && !shown.failed,
+              `${s.scene} ${JSON.stringify(shown)}`);
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
 async function main() {
     const server = await serve(siteDir);
     const base = `http://127.0.0.1:${server.address().port}/`;
@@ -352,6 +379,7 @@ async function main() {
         return { context: ctx, profile: dir };
     };
     await loadingChecks(launch, base);
+    await lostPackageChecks(launch, base);
     const { context, profile } = await launch();
     const consoleLines = [];
     try {
