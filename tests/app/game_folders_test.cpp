@@ -1,6 +1,8 @@
 // The game's folders form no loop: the title and the salon reach each other only through the scene
-// router, and the sound switch without the application object. Checked on the sources, following every
-// project include (also through headers), so an indirect path is caught as well as a direct one.
+// router, and the sound switch without the application object. The engine's core knows no backend and
+// no game, and the shipping shells carry nothing of the scenario runner. Checked on the sources,
+// following every project include (also through headers), so an indirect path is caught as well as a
+// direct one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,15 +62,36 @@ const FolderRule kRules[] = {
     {"salon", {"title/", "app/game_app.h"}},
 };
 
-TEST(GameFolders, TitleAndSalonReachNeitherEachOtherNorTheApplication) {
-    for (const FolderRule& rule : kRules) {
-        const std::vector<std::string> files = sourcesUnder(rule.folder);
-        ASSERT_FALSE(files.empty()) << rule.folder << " has no sources under " << kRoot;
+const std::vector<std::string> kBackendsAndGame = {
+    "platform/sdl/", "platform/web/", "platform/jni/", "app/", "title/", "salon/", "state/", "tools/",
+};
+
+const FolderRule kLayerRules[] = {
+    {"platform/core", kBackendsAndGame},
+    {"platform/particles", kBackendsAndGame},
+    {"app", {"tools/"}},
+    {"title", {"tools/", "state/"}},
+    {"salon", {"tools/", "state/"}},
+    {"web/src", {"tools/"}},
+};
+
+void expectRules(const FolderRule* begin, const FolderRule* end) {
+    for (const FolderRule* rule = begin; rule != end; ++rule) {
+        const std::vector<std::string> files = sourcesUnder(rule->folder);
+        ASSERT_FALSE(files.empty()) << rule->folder << " has no sources under " << kRoot;
         for (const std::string& file : files)
             for (const std::string& inc : reachable(file))
-                for (const std::string& prefix : rule.forbidden)
+                for (const std::string& prefix : rule->forbidden)
                     EXPECT_NE(inc.rfind(prefix, 0), 0u) << file << " reaches " << inc;
     }
+}
+
+TEST(GameFolders, TitleAndSalonReachNeitherEachOtherNorTheApplication) {
+    expectRules(std::begin(kRules), std::end(kRules));
+}
+
+TEST(GameFolders, TheCoreKnowsNoBackendAndTheShellsNoRunner) {
+    expectRules(std::begin(kLayerRules), std::end(kLayerRules));
 }
 
 }  // namespace
