@@ -1,7 +1,11 @@
-// Plays the web build in headless Chromium: the title comes up, the play button is tapped where it
-// ended up, the salon runs (phase 1, one advertisement request), its picture is not blank, a shampoo
-// rub with the mouse raises the left soap mask, sound starts only after the first tap, and Escape
-// leaves the salon.
+// Plays the web build in headless Chromium. A first visit on a 4 Mbit/s link: the progress bar counts
+// the data, the title comes with the first package (its bytes counted) and answers taps before the
+// salon's package is here, a play tap waits for it; then offline, the service worker's copy plays and a
+// touch tap opens the salon; a lost salon package is said on the page. On a fast link: the title comes
+// up, the play button is tapped where it ended up, the salon runs (phase 1, one advertisement request),
+// its picture is not blank, a shampoo rub with the mouse raises the left soap mask, sound starts only
+// after the first tap, and Escape leaves the salon. A wide window plays in a centred 3:4 frame with a
+// Photo button beside it.
 //
 //   node browser_test.mjs SITE_DIR [--shots DIR]
 //
