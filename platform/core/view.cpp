@@ -24,6 +24,20 @@ float ceilRatio(float a, float b, float c) {
 }
 }  // namespace
 
+ViewFrame viewFrameIn(int surfaceW, int surfaceH) {
+    ViewFrame f;
+    if (surfaceW <= 0 || surfaceH <= 0) return f;
+    f.width = surfaceW;
+    f.height = surfaceH;
+    // Wider than 3:4 is w / h > 3 / 4, compared in whole numbers so exactly 3:4 never frames.
+    if (static_cast<long long>(surfaceW) * 4 > static_cast<long long>(surfaceH) * 3) {
+        f.width = std::max(1, int(static_cast<long long>(surfaceH) * 3 / 4));
+        f.x = (surfaceW - f.width) / 2;
+        f.framed = f.width < surfaceW;
+    }
+    return f;
+}
+
 Ptr<GLView> GLView::create(const std::string& title) {
     Ptr<GLView> v = make<GLView>();
     v->title_ = title;

@@ -31,6 +31,21 @@ struct ContextAttributes {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisamplingCount = 0;
 };
 
+// Where the game's view sits in a host's drawing surface (a desktop window, a browser page). The game
+// is laid out for phones in portrait: on a surface at most 3:4 wide (3:4 itself, a phone, a tall window)
+// the view fills it, as it always has; on a wider one the view is the largest 3:4 rectangle that fits,
+// centred, and the host paints the rest itself. Pixels, origin top left.
+struct ViewFrame {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool framed = false;  // narrower than the surface: the host paints a backdrop beside it
+
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+// The view's frame in a surface of surfaceW x surfaceH pixels; an empty frame for an empty surface.
+ViewFrame viewFrameIn(int surfaceW, int surfaceH);
+
 class GLView : public Object {
   public:
     // Creates a view of the frame size the host set with setDefaultFrameSize (768 x 1024 by default).

@@ -228,6 +228,10 @@ void SdlCanvas::updateMapping() {
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_) != 0) {
         outputW_ = outputH_ = 0;
     }
+    if (rectW_ > 0) {
+        outputW_ = rectW_;
+        outputH_ = rectH_;
+    }
     toPixels_ = GLView::pointsToOutput(Director::instance().view(), outputW_, outputH_);
 }
 
@@ -243,8 +247,24 @@ void SdlCanvas::beginFrame() {
     if (!renderer_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (rectW_ > 0) {
+        // Clearing ignores the viewport: only the frame is filled, the host's backdrop stays.
+        const SDL_Rect frame{rectX_, rectY_, rectW_, rectH_}, inside{0, 0, rectW_, rectH_};
+        SDL_RenderSetViewport(renderer_, &frame);
+        SDL_RenderFillRect(renderer_, &inside);
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+    }
     if (calls_) calls_->push_back(Call{});
+}
+
+void SdlCanvas::setOutputRect(int x, int y, int width, int height) {
+    const bool whole = width <= 0 || height <= 0;
+    rectX_ = whole ? 0 : x;
+    rectY_ = whole ? 0 : y;
+    rectW_ = whole ? 0 : width;
+    rectH_ = whole ? 0 : height;
 }
 
 void SdlCanvas::endFrame() {}

@@ -88,6 +88,10 @@ class SdlCanvas : public Canvas {
     Rect visibleRect() const override;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
+    // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
+    // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
+    void setOutputRect(int x, int y, int width, int height);
     const Stats& stats() const { return stats_; }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
     void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
@@ -117,6 +121,7 @@ class SdlCanvas : public Canvas {
     bool software_ = false;
     Affine toPixels_;
     int outputW_ = 0, outputH_ = 0;
+    int rectX_ = 0, rectY_ = 0, rectW_ = 0, rectH_ = 0;  // setOutputRect; rectW_ 0: the whole output
     Stats stats_;
     std::vector<Call>* calls_ = nullptr;
     DeviceTextures<Upload> uploads_;

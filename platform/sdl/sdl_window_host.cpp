@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/director.h"
 #include "platform/core/events.h"
+#include "platform/core/backdrop.h"
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/texture_decode.h"
 #include "platform/core/view.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -21,8 +26,34 @@ namespace {
 
 constexpr double kMaxStep = 0.1;  // seconds; a stall (a dragged window, a debugger) is not game time
 
-bool isBackKey(SDL_Keycode key) {
-    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+// What a key does: the back key reaches the game, the photo key stays with the window, others do nothing.
+enum class KeyAction { kNone, kBack, kPhoto };
+
+KeyAction keyAction(SDL_Keycode key) {
+    struct Binding {
+        SDL_Keycode key;
+        KeyAction action;
+    };
+    static constexpr Binding kBindings[] = {
+        {SDLK_ESCAPE, KeyAction::kBack},
+        {SDLK_BACKSPACE, KeyAction::kBack},
+        {SDLK_AC_BACK, KeyAction::kBack},
+        {SDLK_p, KeyAction::kPhoto},
+    };
+    for (const Binding& b : kBindings)
+        if (b.key == key) return b.action;
+    return KeyAction::kNone;
+}
+
+// The backdrop's picture, decoded; empty when it cannot be had (the backdrop is then plain).
+std::vector<std::uint8_t> backdropPicture(int* w, int* h) {
+    std::vector<std::uint8_t> rgba;
+    const auto bytes = resources::readFile(kBackdropPicture);
+    if (!bytes) return rgba;
+    std::string error;
+    if (!decodePng(bytes->data(), bytes->size(), w, h, &rgba, &error))
+        log::print("window", "backdrop %s not decoded: %s", kBackdropPicture, error.c_str());
+    return rgba;
 }
 
 void requestContextAttributes(const ContextAttributes& a) {
@@ -74,6 +105,22 @@ bool parseWindowSize(const std::string& text, int* width, int* height) {
     return true;
 }
 
+
+std::string photoPath(const std::string& directory, std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    const std::filesystem::path dir = directory.empty() ? "." : directory;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const std::string name =
+            std::string("cat-salon-") + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+        const std::filesystem::path path = dir / name;
+        if (!std::filesystem::exists(path, ec)) return path.string();
+    }
+}
+
 SdlWindowHost::SdlWindowHost(WindowOptions options) : options_(std::move(options)) {}
 
 SdlWindowHost::~SdlWindowHost() {
@@ -94,24 +141,40 @@ bool SdlWindowHost::open(Application& app) {
 
     int w = std::clamp(options_.width, 64, 8192), h = std::clamp(options_.height, 64, 8192);
     fitToDisplay(&w, &h);
-    const Uint32 flags = SDL_WINDOW_SHOWN | (options_.softwareRenderer ? 0 : SDL_WINDOW_OPENGL);
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!createWindow(w, h) || !createRenderer()) return false;
+    canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    layOut();
+    // Making a software renderer can hide and show the window again; that is setting up, not the user
+    // leaving the game.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    return true;
+}
+
+bool SdlWindowHost::createWindow(int w, int h) {
+    const Uint32 plain = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    const Uint32 flags = plain | (options_.softwareRenderer ? 0 : SDL_WINDOW_OPENGL);
+    const char* title = options_.title.c_str();
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_ && (flags & SDL_WINDOW_OPENGL)) {
         // The display has no OpenGL visual with these attributes: a plain window still draws in software.
         log::print("window", "no OpenGL window (%s); trying a plain one", SDL_GetError());
         SDL_GL_ResetAttributes();
-        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                   h, SDL_WINDOW_SHOWN);
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, plain);
     }
     if (!window_) {
         log::warn("window: cannot be created: %s", SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, 64, 64);
+    return true;
+}
 
+bool SdlWindowHost::createRenderer() {
+    const bool vsync = options_.vsync && !options_.freeRun;
     if (!options_.softwareRenderer) {
-        renderer_ = SDL_CreateRenderer(
-            window_, -1, SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!renderer_) log::print("window", "no GPU renderer (%s); using software", SDL_GetError());
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -121,17 +184,62 @@ bool SdlWindowHost::open(Application& app) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
         log::print("window", "%d x %d pixels, renderer %s%s", w, h, info.name,
                    (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     }
-    SDL_GetRendererOutputSize(renderer_, &frameW_, &frameH_);
-    if (frameW_ <= 0 || frameH_ <= 0) SDL_GetWindowSize(window_, &frameW_, &frameH_);
-    canvas_ = std::make_unique<SdlCanvas>(renderer_);
-    // Making a software renderer can hide and show the window again; that is setting up, not the user
-    // leaving the game.
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_WINDOWEVENT);
     return true;
+}
+
+void SdlWindowHost::layOut() {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
+        SDL_GetWindowSize(window_, &outW, &outH);
+    frame_ = viewFrameIn(outW, outH);
+    frameW_ = frame_.width;
+    frameH_ = frame_.height;
+    if (frame_.framed) {
+        canvas_->setOutputRect(frame_.x, frame_.y, frame_.width, frame_.height);
+        makeBackdrop(outW, outH);
+    } else {
+        canvas_->setOutputRect(0, 0, 0, 0);
+        if (backdrop_) SDL_DestroyTexture(backdrop_);
+        backdrop_ = nullptr;
+    }
+    if (frameW_ > 0 && frameH_ > 0) {
+        GLView::setDefaultFrameSize(frameW_, frameH_);
+        if (Director::instance().view()) Director::instance().view()->setFrameSize(frameW_, frameH_);
+    }
+}
+
+void SdlWindowHost::makeBackdrop(int outputW, int outputH) {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    int pw = 0, ph = 0;
+    const std::vector<std::uint8_t> picture = backdropPicture(&pw, &ph);
+    const std::vector<std::uint8_t> px = engine::makeBackdrop(pw, ph, picture, outputW, outputH);
+    backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, outputW, outputH);
+    if (!backdrop_ || SDL_UpdateTexture(backdrop_, nullptr, px.data(), outputW * 4) != 0) {
+        log::print("window", "no backdrop: %s", SDL_GetError());
+        if (backdrop_) SDL_DestroyTexture(backdrop_);
+        backdrop_ = nullptr;
+    }
+}
+
+// Only the sides are copied, 1:1: the frame is the game's, and the canvas fills it.
+void SdlWindowHost::drawBackdrop() {
+    if (!frame_.framed) return;
+    SDL_RenderSetViewport(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const SDL_Rect sides[2] = {{0, 0, frame_.x, outH},
+                               {frame_.x + frame_.width, 0, outW - frame_.x - frame_.width, outH}};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& r : sides) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (!backdrop_ || SDL_RenderCopy(renderer_, backdrop_, &r, &r) != 0) SDL_RenderFillRect(renderer_, &r);
+    }
 }
 
 void SdlWindowHost::close() {
@@ -139,80 +247,104 @@ void SdlWindowHost::close() {
         if (Director::instance().canvas() == canvas_.get()) Director::instance().setCanvas(nullptr);
         canvas_.reset();  // its textures go before the renderer
     }
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     initedVideo_ = false;
+    app_ = nullptr;
+}
+
+bool SdlWindowHost::launch(Application& app) {
+    if (!open(app)) return false;
+    Director& director = Director::instance();
+    director.setCanvas(canvas_.get());
+    if (!app.launch()) {
+        log::warn("window: the application did not launch");
+        return false;
+    }
+    if (!director.view()) director.setView(GLView::create(options_.title));
+    return true;
 }
 
 int SdlWindowHost::run(Application& app) {
     quit_ = false;
-    touching_ = minimized_ = background_ = false;
+    touching_ = minimized_ = background_ = scriptedAway_ = photoWanted_ = false;
     focused_ = true;
-    if (!open(app)) {
+    app_ = &app;
+    if (!launch(app)) {
         close();
         return 1;
     }
-    Director& director = Director::instance();
-    GLView::setDefaultFrameSize(frameW_, frameH_);
-    if (director.view()) director.view()->setFrameSize(frameW_, frameH_);
-    director.setCanvas(canvas_.get());
-    if (!app.launch()) {
-        log::warn("window: the application did not launch");
-        close();
-        return 1;
-    }
-    if (!director.view()) director.setView(GLView::create(options_.title));
-
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    const double frequency = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
     long loops = 0;
     bool shotTaken = false;
+    lastCounter_ = SDL_GetPerformanceCounter();
     while (!quit_) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        pumpEvents(app);
-        if (quit_) break;
-
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = options_.fixedStep ? double(director.animationInterval())
-                                             : std::min(kMaxStep, double(now - last) / frequency);
-        last = now;
-        const long drawnBefore = canvas_->stats().frames;
-        director.mainLoop(float(dt));
+        if (!runFrame(app, loops, &shotTaken)) break;
         ++loops;
-        if (canvas_->stats().frames != drawnBefore) {
-            if (!options_.screenshotPath.empty() && !shotTaken &&
-                director.frameCount() >= options_.screenshotFrame) {
-                shotTaken = saveFrame(options_.screenshotPath);
-            }
-            SDL_RenderPresent(renderer_);
-        }
-        if (frameObserver_) frameObserver_(director.frameCount());
+        lastFrameMs_ = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                       double(SDL_GetPerformanceFrequency());
+        if (frameObserver_) frameObserver_(Director::instance().frameCount());
         if (options_.maxFrames > 0 && loops >= options_.maxFrames) break;
-
-        // Vsync paces the loop; without it (or in the background, where nothing is drawn) wait out the
-        // frame interval instead of spinning. Half an interval is the floor even with vsync, for displays
-        // that report vsync and do not wait.
-        double interval = std::clamp(double(director.animationInterval()), 1.0 / 240.0, 0.1);
-        if (vsync && !background_) interval *= 0.5;
-        const double spent = double(SDL_GetPerformanceCounter() - frameStart) / frequency;
-        if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000.0));
+        pace(frameStart, vsync);
     }
     close();
     return 0;
 }
 
-Vec2 SdlWindowHost::mousePixels(int x, int y) const {
-    int ww = frameW_, wh = frameH_;
+bool SdlWindowHost::runFrame(Application& app, long loops, bool* shotTaken) {
+    Director& director = Director::instance();
+    pumpEvents(app);
+    if (quit_) return false;
+    if (frameStartObserver_) frameStartObserver_(loops);
+    if (quit_) return false;
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = options_.fixedStep
+                          ? double(director.animationInterval())
+                          : std::min(kMaxStep, double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
+    lastCounter_ = now;
+    const long drawnBefore = canvas_->stats().frames;
+    drawBackdrop();
+    director.mainLoop(float(dt));
+    if (canvas_->stats().frames != drawnBefore) {
+        if (!options_.screenshotPath.empty() && !*shotTaken && director.frameCount() >= options_.screenshotFrame)
+            *shotTaken = saveFrame(options_.screenshotPath);
+        if (photoWanted_) takePhoto();
+        SDL_RenderPresent(renderer_);
+    }
+    return true;
+}
+
+// Vsync paces the loop; without it (or in the background, where nothing is drawn) wait out the frame
+// interval instead of spinning. Half an interval is the floor even with vsync, for displays that report
+// vsync and do not wait. A free-running loop never waits.
+void SdlWindowHost::pace(std::uint64_t frameStart, bool vsync) const {
+    if (options_.freeRun && !background_) return;
+    double interval = std::clamp(double(Director::instance().animationInterval()), 1.0 / 240.0, 0.1);
+    if (vsync && !background_) interval *= 0.5;
+    const double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
+    if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000.0));
+}
+
+Vec2 SdlWindowHost::mousePixels(int x, int y, bool* inside) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    float px = ww > 0 ? float(x) * float(frameW_) / float(ww) : float(x);
-    float py = wh > 0 ? float(y) * float(frameH_) / float(wh) : float(y);
-    // A drag that leaves the window keeps reporting; the game only ever sees points of its own view.
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) ow = ww, oh = wh;
+    // Window coordinates to output pixels (they differ on high-density displays), then to the frame's.
+    float px = ww > 0 ? float(x) * float(ow) / float(ww) : float(x);
+    float py = wh > 0 ? float(y) * float(oh) / float(wh) : float(y);
+    px -= float(frame_.x);
+    py -= float(frame_.y);
+    if (inside) *inside = px >= 0 && py >= 0 && px < float(frameW_) && py < float(frameH_);
+    // A drag that leaves the frame keeps reporting; the game only ever sees points of its own view.
     px = std::clamp(px, 0.0f, float(std::max(0, frameW_ - 1)));
     py = std::clamp(py, 0.0f, float(std::max(0, frameH_ - 1)));
     return Vec2(px, py);
@@ -223,8 +355,13 @@ void SdlWindowHost::feed(InputKind kind, Vec2 pixels, int keyCode) {
     if (observer_) observer_(record);
 }
 
+void SdlWindowHost::setAway(bool away) {
+    scriptedAway_ = away;
+    if (app_) updateForeground(*app_);
+}
+
 void SdlWindowHost::updateForeground(Application& app) {
-    const bool away = minimized_ || !focused_;
+    const bool away = minimized_ || !focused_ || scriptedAway_;
     if (away && !background_) {
         if (touching_) {
             touching_ = false;
@@ -245,6 +382,9 @@ void SdlWindowHost::onWindowEvent(Application& app, std::uint8_t event) {
     switch (event) {
         case SDL_WINDOWEVENT_CLOSE:
             quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            layOut();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -267,6 +407,40 @@ void SdlWindowHost::onWindowEvent(Application& app, std::uint8_t event) {
     updateForeground(app);
 }
 
+void SdlWindowHost::onMouse(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !touching_ && !background_) {
+        bool inside = false;
+        const Vec2 p = mousePixels(e.button.x, e.button.y, &inside);
+        if (!inside) return;  // the backdrop: nothing there to touch
+        touching_ = true;
+        lastTouch_ = p;
+        feed(InputKind::kTouchBegan, lastTouch_, 0);
+    } else if (e.type == SDL_MOUSEMOTION && touching_ && (e.motion.state & SDL_BUTTON_LMASK)) {
+        const Vec2 p = mousePixels(e.motion.x, e.motion.y);
+        if (p == lastTouch_) return;
+        lastTouch_ = p;
+        feed(InputKind::kTouchMoved, lastTouch_, 0);
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && touching_) {
+        touching_ = false;
+        lastTouch_ = mousePixels(e.button.x, e.button.y);
+        feed(InputKind::kTouchEnded, lastTouch_, 0);
+    }
+}
+
+void SdlWindowHost::onKey(int sdlKeycode, bool down, bool repeat) {
+    switch (keyAction(sdlKeycode)) {
+        case KeyAction::kBack:
+            if (down && !repeat) feed(InputKind::kKeyPressed, Vec2(), kKeyBack);
+            if (!down) feed(InputKind::kKeyReleased, Vec2(), kKeyBack);
+            break;
+        case KeyAction::kPhoto:
+            if (down && !repeat && !options_.photoDirectory.empty()) photoWanted_ = true;
+            break;
+        case KeyAction::kNone:
+            break;
+    }
+}
+
 void SdlWindowHost::pumpEvents(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -278,33 +452,13 @@ void SdlWindowHost::pumpEvents(Application& app) {
                 onWindowEvent(app, e.window.event);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !touching_ && !background_) {
-                    touching_ = true;
-                    lastTouch_ = mousePixels(e.button.x, e.button.y);
-                    feed(InputKind::kTouchBegan, lastTouch_, 0);
-                }
-                break;
             case SDL_MOUSEMOTION:
-                if (touching_ && (e.motion.state & SDL_BUTTON_LMASK)) {
-                    const Vec2 p = mousePixels(e.motion.x, e.motion.y);
-                    if (p == lastTouch_) break;
-                    lastTouch_ = p;
-                    feed(InputKind::kTouchMoved, lastTouch_, 0);
-                }
-                break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && touching_) {
-                    touching_ = false;
-                    lastTouch_ = mousePixels(e.button.x, e.button.y);
-                    feed(InputKind::kTouchEnded, lastTouch_, 0);
-                }
+                onMouse(e);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat == 0 && isBackKey(e.key.keysym.sym))
-                    feed(InputKind::kKeyPressed, Vec2(), kKeyBack);
-                break;
             case SDL_KEYUP:
-                if (isBackKey(e.key.keysym.sym)) feed(InputKind::kKeyReleased, Vec2(), kKeyBack);
+                onKey(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
                 break;
             default:
                 break;
@@ -312,11 +466,14 @@ void SdlWindowHost::pumpEvents(Application& app) {
     }
 }
 
+// The frame only, never the backdrop; read before present, while the drawing is still there.
 bool SdlWindowHost::saveFrame(const std::string& path) {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+    const int w = frame_.width, h = frame_.height;
+    if (w <= 0 || h <= 0) return false;
+    std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const SDL_Rect rect{frame_.x, frame_.y, w, h};
+    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
         log::warn("window: frame not read: %s", SDL_GetError());
         return false;
     }
@@ -324,6 +481,16 @@ bool SdlWindowHost::saveFrame(const std::string& path) {
     const bool ok = writePng(path, w, h, rgba);
     if (ok) log::print("window", "frame %ld written to %s", Director::instance().frameCount(), path.c_str());
     return ok;
+}
+
+void SdlWindowHost::takePhoto() {
+    photoWanted_ = false;
+    const std::string path = photoPath(options_.photoDirectory, std::time(nullptr));
+    if (!saveFrame(path)) {
+        log::warn("window: the photo could not be written to %s", path.c_str());
+        return;
+    }
+    if (photoObserver_) photoObserver_(path);
 }
 
 }  // namespace engine

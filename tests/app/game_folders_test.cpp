@@ -73,6 +73,7 @@ const FolderRule kLayerRules[] = {
     {"title", {"tools/", "state/"}},
     {"salon", {"tools/", "state/"}},
     {"web/src", {"tools/"}},
+    {"script", {"tools/", "platform/sdl/", "platform/web/", "app/", "title/", "salon/"}},
 };
 
 void expectRules(const FolderRule* begin, const FolderRule* end) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 
 namespace script_fuzz {
 

@@ -124,3 +124,47 @@ TEST(ViewTest, ContextAttributesAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view's place in a host's surface: wide surfaces get the largest centred 3:4 frame, portrait ones
+// keep the whole surface.
+TEST(ViewFrameTest, WideSurfacesAreFramedAtThreeToFour) {
+    struct Case {
+        int w, h;
+        engine::ViewFrame want;
+    };
+    const Case cases[] = {
+        {1280, 800, {340, 0, 600, 800, true}},     // a laptop window
+        {1920, 1080, {555, 0, 810, 1080, true}},   // a landscape monitor
+        {768, 1024, {0, 0, 768, 1024, false}},     // exactly 3:4
+        {1080, 1920, {0, 0, 1080, 1920, false}},   // a phone in portrait
+        {769, 1024, {0, 0, 768, 1024, true}},      // one pixel wider than 3:4: it goes right
+        {770, 1024, {1, 0, 768, 1024, true}},      // two pixels wider: one each side
+        {600, 600, {75, 0, 450, 600, true}},       // square
+        {1, 1, {0, 0, 1, 1, false}},               // 1:1 rounds to one pixel, never to none
+        {0, 800, {0, 0, 0, 0, false}},             // no surface, no frame
+        {800, -1, {0, 0, 0, 0, false}},
+    };
+    for (const Case& c : cases) {
+        const engine::ViewFrame f = engine::viewFrameIn(c.w, c.h);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(f.x, c.want.x);
+        EXPECT_EQ(f.y, c.want.y);
+        EXPECT_EQ(f.width, c.want.width);
+        EXPECT_EQ(f.height, c.want.height);
+        EXPECT_EQ(f.framed, c.want.framed);
+    }
+}
+
+TEST(ViewFrameTest, ContainsOnlyItsOwnPixels) {
+    const engine::ViewFrame f = engine::viewFrameIn(1280, 800);  // x 340..939
+    EXPECT_FALSE(f.contains(339, 400));
+    EXPECT_TRUE(f.contains(340, 0));
+    EXPECT_TRUE(f.contains(939, 799));
+    EXPECT_FALSE(f.contains(940, 400));
+    EXPECT_FALSE(f.contains(500, 800));
+    EXPECT_FALSE(f.contains(500, -1));
+}
+
+}  // namespace

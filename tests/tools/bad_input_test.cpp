@@ -8,7 +8,7 @@
 #include <string>
 
 #include "exe_fixture.h"
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 
 namespace {
 
@@ -156,6 +156,11 @@ TEST(WindowCommandLine, BadValuesEndBeforeTheWindowOpens) {
     const std::string usage = "usage: cat-salon [--size WxH] [--assets DIR] [--record FILE] [--log]\n";
     const std::string missing = scratch.path("missing").string() + "/rec.txt";
     const std::string longSize = std::string(100, '1') + "x100";
+    const std::string goodScript = scratch.write("good.txt", "launch\ntap 384 512\n");
+    const std::string badScript = scratch.write("bad.txt", "launch\nframes 2\njump 3\n");
+    const std::string twoLaunches = scratch.write("two.txt", "launch\nframes 2\nlaunch\n");
+    const std::string early = scratch.write("early.txt", "tap 1 2\nlaunch\n");
+    const std::string noLaunch = scratch.write("none.txt", "# nothing\ndump\n");
     struct Case {
         std::string args;
         std::string firstLine;  // the first line of standard error
@@ -174,6 +179,36 @@ TEST(WindowCommandLine, BadValuesEndBeforeTheWindowOpens) {
         {"--size " + longSize,
          "cat-salon: '" + longSize.substr(0, 64) + "...' is not a size WxH between 64 and 8192 pixels", true},
         {"--frames 10", "cat-salon: unknown option '--frames'", true},
+        // The replay, its frame times, the renderer and the photo folder.
+        {"--replay", "cat-salon: --replay needs a value", true},
+        {"--replay ''", "cat-salon: --replay needs a script file name", true},
+        {"--replay " + shellQuoted(missing), "cat-salon: cannot read the script '" + missing + "'", false},
+        {"--replay " + shellQuoted(scratch.path("").string()),
+         "cat-salon: cannot read the script '" + scratch.path("").string() + "'", false},
+        {"--replay " + shellQuoted(badScript), "cat-salon: " + badScript + ": line 3: unknown command 'jump'",
+         false},
+        {"--replay " + shellQuoted(twoLaunches),
+         "cat-salon: " + twoLaunches + ": line 3: the window plays one launch; a second one cannot be replayed",
+         false},
+        {"--replay " + shellQuoted(early), "cat-salon: " + early + ": line 1: tap before launch: nothing is running yet",
+         false},
+        {"--replay " + shellQuoted(noLaunch), "cat-salon: " + noLaunch + ": the script never launches the game",
+         false},
+        {"--replay " + shellQuoted(goodScript) + " --frame-times " + shellQuoted(missing),
+         "cat-salon: cannot write the frame times to '" + missing + "'", false},
+        {"--replay " + shellQuoted(goodScript) + " --frame-times ''", "cat-salon: --frame-times needs a file name",
+         true},
+        {"--replay " + shellQuoted(goodScript) + " --record r.txt",
+         "cat-salon: --record and --replay cannot be used together", true},
+        {"--frame-times times.txt", "cat-salon: --frame-times and --no-vsync need --replay", true},
+        {"--no-vsync", "cat-salon: --frame-times and --no-vsync need --replay", true},
+        {"--renderer metal", "cat-salon: --renderer is software or gpu, not 'metal'", true},
+        {"--renderer", "cat-salon: --renderer needs a value", true},
+        {"--photos " + shellQuoted(scratch.path("missing").string()),
+         "cat-salon: the photo folder '" + scratch.path("missing").string() + "' does not exist", false},
+        {"--photos " + shellQuoted(goodScript), "cat-salon: the photo folder '" + goodScript + "' is not a folder",
+         false},
+        {"--photos ''", "cat-salon: the photo folder '' does not exist", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -8,7 +8,7 @@
 #include "fake_game_fixture.h"
 #include "platform/core/director.h"
 #include "platform/core/view.h"
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 #include "tools/runner/script_runner.h"
 
 namespace salon_script {

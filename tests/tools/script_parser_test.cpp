@@ -1,5 +1,5 @@
 // Tokens, numbers and the argument rules of every command.
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 
 #include <gtest/gtest.h>
 

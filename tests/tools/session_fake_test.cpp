@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fake_game_fixture.h"
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 #include "tools/runner/script_runner.h"
 
 namespace salon_script {

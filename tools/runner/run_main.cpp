@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 #include "tools/runner/script_runner.h"
 
 namespace salon_script {

@@ -21,7 +21,7 @@
 #include "platform/core/view.h"
 #include "platform/sdl/screenshot.h"
 #include "state/game_state.h"
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 #include "tools/runner/script_runner.h"
 
 #ifndef SALON_ASSET_DIR

@@ -2,11 +2,15 @@
 // Input is pushed into SDL's event queue between frames, as the window system would deliver it, and the
 // test checks what reaches the game's listeners and the application.
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/sprite.h"
 #include "platform/core/texture.h"
+#include "platform/core/texture_decode.h"
 #include "platform/core/view.h"
 #include "platform/sdl/sdl_window_host.h"
 
@@ -310,6 +315,158 @@ TEST_F(WindowHostTest, MaxFramesStopsTheRunAndAFailedLaunchIsReported) {
     engine::SdlWindowHost second(options);
     EXPECT_EQ(second.run(failing), 1);
     EXPECT_EQ(second.window(), nullptr);
+}
+
+// The colour of one output pixel of the window's renderer (the software renderer keeps its drawing).
+SDL_Color outputPixel(SDL_Renderer* renderer, int x, int y) {
+    SDL_RenderSetViewport(renderer, nullptr);
+    Uint8 rgba[4] = {0, 0, 0, 0};
+    const SDL_Rect one{x, y, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+    return SDL_Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+// 800 x 400 is wider than 3:4: the game gets the centred 300 x 400 frame (x 250 to 549) and the sides
+// show the backdrop. Touches there reach nothing; drags that leave the frame are clamped to it.
+TEST_F(WindowHostTest, AWideWindowFramesTheGameAndTouchesOutsideReachNothing) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 800;
+    options.height = 400;
+    options.softwareRenderer = true;
+    engine::SdlWindowHost host(options);
+    SDL_Color side{}, middle{};
+    ASSERT_EQ(run(host, app,
+                  {
+                      {2,
+                       [] {
+                           mouse(SDL_MOUSEBUTTONDOWN, 100, 200);  // left of the frame
+                           mouse(SDL_MOUSEMOTION, 300, 200);
+                           mouse(SDL_MOUSEBUTTONUP, 300, 200);
+                           mouse(SDL_MOUSEBUTTONDOWN, 549 + 1, 200);  // right of it, by one pixel
+                           mouse(SDL_MOUSEBUTTONUP, 560, 200);
+                       }},
+                      {3,
+                       [&] {
+                           side = outputPixel(host.renderer(), 20, 200);
+                           middle = outputPixel(host.renderer(), 400, 200);
+                           mouse(SDL_MOUSEBUTTONDOWN, 400, 200);  // the frame's middle
+                           mouse(SDL_MOUSEMOTION, 10, 390);       // out over the backdrop
+                       }},
+                      {4, [] { mouse(SDL_MOUSEBUTTONUP, 790, 5); }},
+                  }),
+              0);
+    EXPECT_EQ(app.frameAtLaunch, engine::Size(300, 400)) << "the game sees the 3:4 frame, never the window";
+    EXPECT_EQ(host.frame().x, 250);
+    EXPECT_TRUE(host.frame().framed);
+    const std::vector<std::string> expected = {"began", "moved", "ended"};
+    EXPECT_EQ(app.log, expected);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].pixels, Vec2(150, 200)) << "frame pixels, not window pixels";
+    EXPECT_EQ(records[1].pixels, Vec2(0, 390)) << "clamped to the frame's left edge";
+    EXPECT_EQ(records[2].pixels, Vec2(299, 5)) << "clamped to its right edge";
+    EXPECT_NEAR(app.began.x, 384.0f, 0.5f);
+    EXPECT_NEAR(app.began.y, 512.0f, 0.5f);
+    // The white sprite fills the frame's middle; the side is the dark backdrop, not the game's black.
+    EXPECT_EQ(middle.r, 255);
+    EXPECT_GT(side.r + side.g + side.b, 0);
+    EXPECT_LT(side.r, 128);
+}
+
+// A resize moves between the framed and the full layouts at once, and the view follows.
+TEST_F(WindowHostTest, ResizingMovesBetweenFramedAndFullWindows) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 300;
+    options.height = 400;
+    engine::SdlWindowHost host(options);
+    std::vector<engine::ViewFrame> frames;
+    std::vector<engine::Size> viewFrames;
+    auto note = [&] {
+        frames.push_back(host.frame());
+        viewFrames.push_back(engine::Director::instance().view()->frameSize());
+    };
+    ASSERT_EQ(run(host, app,
+                  {
+                      {1, note},
+                      {2, [&] { SDL_SetWindowSize(host.window(), 600, 300); }},
+                      {4, note},
+                      {5, [&] { SDL_SetWindowSize(host.window(), 240, 320); }},
+                      {7, note},
+                  }),
+              0);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_FALSE(frames[0].framed);
+    EXPECT_EQ(viewFrames[0], engine::Size(300, 400));
+    EXPECT_TRUE(frames[1].framed);
+    EXPECT_EQ(frames[1].x, 187);
+    EXPECT_EQ(viewFrames[1], engine::Size(225, 300));
+    EXPECT_FALSE(frames[2].framed);
+    EXPECT_EQ(viewFrames[2], engine::Size(240, 320));
+}
+
+// P takes a photo of the frame alone into the photo folder; the game never hears of the key.
+TEST_F(WindowHostTest, ThePKeyWritesAPhotoOfTheFrameOnly) {
+    const auto dir = std::filesystem::temp_directory_path() / ("salon_photos_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 800;
+    options.height = 400;
+    options.photoDirectory = dir.string();
+    engine::SdlWindowHost host(options);
+    std::vector<std::string> photos;
+    host.setPhotoObserver([&](const std::string& path) { photos.push_back(path); });
+    ASSERT_EQ(run(host, app,
+                  {
+                      {2,
+                       [] {
+                           key(SDL_KEYDOWN, SDLK_p);
+                           key(SDL_KEYDOWN, SDLK_p, true);  // auto-repeat takes none
+                           key(SDL_KEYUP, SDLK_p);
+                       }},
+                      {3, [] { key(SDL_KEYDOWN, SDLK_p); }},  // a second in the same second
+                  }),
+              0);
+    EXPECT_TRUE(app.log.empty()) << "no key reached the game";
+    EXPECT_TRUE(records.empty());
+    ASSERT_EQ(photos.size(), 2u);
+    EXPECT_NE(photos[0], photos[1]) << "never overwritten";
+    const std::regex name(R"(cat-salon-\d{4}-\d{2}-\d{2}-\d{6}(-\d+)?\.png)");
+    for (const std::string& path : photos) {
+        EXPECT_TRUE(std::regex_match(std::filesystem::path(path).filename().string(), name)) << path;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        int w = 0, h = 0;
+        ASSERT_TRUE(engine::readPngSize(bytes, &w, &h)) << path;
+        EXPECT_EQ(w, 300) << "the frame, not the 800-pixel window";
+        EXPECT_EQ(h, 400);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PhotoPath, NamesByTimeAndNeverReusesAName) {
+    const auto dir = std::filesystem::temp_directory_path() / ("salon_photo_names_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 24;
+    when.tm_hour = 1;
+    when.tm_min = 15;
+    when.tm_isdst = -1;
+    const std::time_t t = std::mktime(&when);
+    const std::string first = engine::photoPath(dir.string(), t);
+    EXPECT_EQ(first, (dir / "cat-salon-2026-12-24-011500.png").string());
+    std::ofstream(first) << "x";
+    const std::string second = engine::photoPath(dir.string(), t);
+    EXPECT_EQ(second, (dir / "cat-salon-2026-12-24-011500-2.png").string());
+    std::ofstream(second) << "x";
+    EXPECT_EQ(engine::photoPath(dir.string(), t), (dir / "cat-salon-2026-12-24-011500-3.png").string());
+    EXPECT_EQ(engine::photoPath(dir.string(), t + 1), (dir / "cat-salon-2026-12-24-011501.png").string());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tools/runner/script_parser.h"
+#include "script/script_parser.h"
 
 #include <charconv>
 #include <cmath>
