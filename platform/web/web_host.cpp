@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/core/director.h"
@@ -23,12 +22,12 @@ EM_JS(double, salon_canvas_top, (const char* selector), {
     var c = document.querySelector(UTF8ToString(selector));
     return c ? c.getBoundingClientRect().top : 0;
 });
-EM_JS(void, salon_place_canvas, (const char* selector, int left, int top), {
+EM_JS(void, salon_place_canvas, (const char* selector, int left, int top, bool framed), {
     var c = document.querySelector(UTF8ToString(selector));
     if (!c) return;
     c.style.left = left + "px";
     c.style.top = top + "px";
-    document.documentElement.classList.toggle("salon-framed", left > 0);
+    document.documentElement.classList.toggle("salon-framed", framed);
 });
 EM_JS(int, salon_window_width, (), { return Math.max(1, Math.floor(window.innerWidth)); });
 EM_JS(int, salon_window_height, (), { return Math.max(1, Math.floor(window.innerHeight)); });
@@ -119,18 +118,11 @@ WebHost::~WebHost() {
     if (g_host == this) g_host = nullptr;
 }
 
-// The part of a window the game sees: all of it up to 3:4, the largest centred 3:4 frame of a wider one
-// (a fixed-height view would stretch the design sideways there).
-WebHost::Frame WebHost::frameOf(int windowW, int windowH) {
-    if (int64_t(windowW) * 4 <= int64_t(windowH) * 3) return {0, 0, windowW, windowH};
-    const int w = std::max(1, int(int64_t(windowH) * 3 / 4));
-    return {(windowW - w) / 2, 0, w, windowH};
-}
-
 void WebHost::resize() {
-    const Frame frame = frameOf(salon_window_width(), salon_window_height());
+    // The whole window up to 3:4, the largest centred 3:4 frame of a wider one.
+    const ViewFrame frame = viewFrameIn(salon_window_width(), salon_window_height());
     const int w = frame.width, h = frame.height;
-    salon_place_canvas(selector_.c_str(), frame.left, frame.top);
+    salon_place_canvas(selector_.c_str(), frame.x, frame.y, frame.framed);
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0);
     const int bw = bufferSide(w, ratio), bh = bufferSide(h, ratio);
     emscripten_set_element_css_size(selector_.c_str(), double(w), double(h));

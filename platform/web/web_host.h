@@ -11,9 +11,9 @@
 //
 // The canvas is the game's frame and follows the window's size: the whole window up to 3:4 (the
 // fixed-height fit keeps the design height at 1024 for any shape, phone or tablet), the largest centred
-// 3:4 frame of a wider window (the page shows its backdrop around it, and touches there reach nothing;
-// the page's root element has the class "salon-framed" then). The view's frame is the canvas in CSS
-// pixels and the drawing buffer has the device's pixels.
+// 3:4 frame of a wider window (engine::viewFrameIn). The page shows its backdrop around the frame, and
+// touches there reach nothing; its root element has the class "salon-framed" then. The view's frame is
+// the canvas in CSS pixels and the drawing buffer has the device's pixels.
 //
 // Input, fed to the Director's event dispatcher between frames:
 //   mouse (left button) press / drag / release       -> touch began / moved / ended (one finger, id 0;
@@ -60,12 +60,6 @@ class WebHost {
     void back();
     // A press and release at a point of the page, as the mouse gives them (for a tap the page held).
     void tap(double clientX, double clientY);
-
-    // Where the game's frame lies in a window of windowW x windowH CSS pixels.
-    struct Frame {
-        int left, top, width, height;
-    };
-    static Frame frameOf(int windowW, int windowH);
 
     int frameWidth() const { return frameW_; }
     int frameHeight() const { return frameH_; }
