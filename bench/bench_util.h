@@ -83,6 +83,24 @@ class Game {
         return salon();
     }
 
+    // The layer-space centre of a member's node of the running salon, as the runner's coordinates take it.
+    static std::string at(engine::Node* node) {
+        Level_Screen_1* s = salon();
+        if (!node || !s) return "5000 5000";
+        const engine::Rect box = node->boundingBox();
+        engine::Vec2 c(box.midX(), box.midY());
+        if (node->parent()) c = s->convertToNodeSpace(node->parent()->convertToWorldSpace(c));
+        return std::to_string(c.x) + " " + std::to_string(c.y);
+    }
+    // Whether a member's node of the running salon stands inside the screen (a tray page shows it).
+    static bool onScreen(engine::Node* node) {
+        Level_Screen_1* s = salon();
+        if (!node || !s || !node->isVisible()) return false;
+        engine::Vec2 c = node->position();
+        if (node->parent()) c = s->convertToNodeSpace(node->parent()->convertToWorldSpace(c));
+        return c.x > 0 && c.x < 768 && c.y > 0 && c.y < 1024;
+    }
+
     // Finger input in layer points (the screen is 768 x 1024 pixels, y down).
     static engine::Vec2 pixels(engine::Vec2 p) { return engine::Vec2(p.x, 1024.0f - p.y); }
     void down(engine::Vec2 p) { driver_.touchDown(pixels(p)); }

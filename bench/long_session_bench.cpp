@@ -122,22 +122,8 @@ class LongSession {
         }
     }
 
-    // The layer-space centre of a member's node, as the runner's coordinates take it.
-    std::string at(Node* node) const {
-        Level_Screen_1* s = bench::Game::salon();
-        if (!node || !s) return "5000 5000";
-        const Rect box = node->boundingBox();
-        Vec2 c(box.midX(), box.midY());
-        if (node->parent()) c = s->convertToNodeSpace(node->parent()->convertToWorldSpace(c));
-        return std::to_string(c.x) + " " + std::to_string(c.y);
-    }
-    static bool onScreen(Node* node) {
-        Level_Screen_1* s = bench::Game::salon();
-        if (!node || !s || !node->isVisible()) return false;
-        Vec2 c = node->position();
-        if (node->parent()) c = s->convertToNodeSpace(node->parent()->convertToWorldSpace(c));
-        return c.x > 0 && c.x < 768 && c.y > 0 && c.y < 1024;
-    }
+    static std::string at(Node* node) { return bench::Game::at(node); }
+    static bool onScreen(Node* node) { return bench::Game::onScreen(node); }
     // Tray pages forward until the tool's desk is on the tray (the pages wrap round).
     void toTray(Node* desk) {
         for (int i = 0; i < 6 && !onScreen(desk); ++i) run("tap 729 84\nwait 1.1\n");

@@ -1,7 +1,11 @@
 // Entering the salon: building Level_Screen_1 from an empty texture cache, every picture loaded, against
-// the plain sequential decode of the same files on one thread by each PNG decoder we have (libspng and,
-// when it is installed, libpng); the fastest of them is the yardstick. Target: at most 0.6 x.
+// the plain sequential decode of the same files on one thread by each PNG decoder Debian packages
+// (libspng, libpng, stb_image); the fastest of them is the yardstick. The entry decodes on as many threads
+// as the process may use, so the target depends on them: at most 0.6 x on 2 CPUs, at most 0.3 x on 8 or
+// more (run it under `taskset -c 0,1` and `taskset -c 0-7`).
+#include <sched.h>
 #include <spng.h>
+#include <stb/stb_image.h>
 #ifdef BENCH_HAVE_LIBPNG
 #include <png.h>
 #endif
@@ -67,6 +71,23 @@ std::size_t decodeLibpng(const std::string& path) {
 }
 #endif
 
+// stb_image from memory, as its header shows it.
+std::size_t decodeStb(const std::string& path) {
+    std::vector<std::uint8_t> bytes = readAll(path);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* out = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    if (!out) return 0;
+    stbi_image_free(out);
+    return std::size_t(w) * std::size_t(h) * 4;
+}
+
+int allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
 struct Decoder {
     const char* name;
     std::size_t (*decode)(const std::string&);
@@ -92,7 +113,7 @@ int main(int argc, char** argv) {
     scene = nullptr;
     cache.removeAllTextures();
 
-    std::vector<Decoder> decoders = {{"libspng", &decodeSpng, {}}};
+    std::vector<Decoder> decoders = {{"libspng", &decodeSpng, {}}, {"stb_image", &decodeStb, {}}};
 #ifdef BENCH_HAVE_LIBPNG
     decoders.push_back({"libpng", &decodeLibpng, {}});
 #endif
@@ -146,7 +167,9 @@ int main(int argc, char** argv) {
     }
     cache.setLoaderThreads(-1);
 
-    std::printf("\nEntering the salon: %zu picture files, %d repetitions, medians\n", files.size(), reps);
+    const int cpus = allowedCpus();
+    std::printf("\nEntering the salon: %zu picture files, %d repetitions, %d CPUs allowed, medians\n",
+                files.size(), reps, cpus);
     double fastest = 1e30;
     const char* fastestName = "";
     for (const Decoder& d : decoders) {
@@ -166,6 +189,10 @@ int main(int argc, char** argv) {
                 bench::median(firstFrame), bench::median(nextFrame));
     const double e = bench::median(variants[0].ms);
     const std::string what = std::string("salon entry / ") + fastestName + " sequential decode";
-    const bool ok = bench::verdict(what.c_str(), e / fastest, 0.6);
+    // Between 2 and 8 CPUs the target falls in proportion; below 2 the entry cannot beat one decoder by
+    // much, so only the 2-CPU target is printed.
+    const double target = cpus >= 8 ? 0.3 : cpus <= 2 ? 0.6 : 0.6 - 0.3 * double(cpus - 2) / 6.0;
+    const std::string cpuNote = "  (" + std::to_string(cpus) + " CPUs)";
+    const bool ok = bench::verdict(what.c_str(), e / fastest, target, cpuNote.c_str());
     return ok ? 0 : 1;
 }

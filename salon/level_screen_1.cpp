@@ -33,6 +33,12 @@ void Level_Screen_1::onExit() {
     Layer::onExit();
 }
 
+void Level_Screen_1::draw(Canvas& /*canvas*/, const Affine& /*toWorld*/) const {
+    if (!pictures_loading_) return;
+    pictures_loading_ = false;
+    Director::instance().textureCache().finishBackgroundLoading();
+}
+
 bool Level_Screen_1::init() {
     if (!Layer::init()) return false;
 
@@ -53,7 +59,10 @@ bool Level_Screen_1::init() {
     scale_y = visible_size.height * (1.0f / 1024.0f);
 
     // Load every salon picture anew and let the previous screen's pictures go. The pictures decode on
-    // worker threads while the figure and the desk are put together; the batch ends once they stand.
+    // worker threads while the figure and the desk are put together. Without a canvas the batch ends once
+    // they stand. A host that draws leaves the workers to it while the fade still shows the screen before
+    // (the tap's frame stays short) and ends the batch when it first draws the salon (draw below); a
+    // picture drawn before that waits for its own pixels.
     Director::instance().textureCache().removeAllTextures();
     Director::instance().textureCache().beginBackgroundLoading();
 
@@ -62,7 +71,8 @@ bool Level_Screen_1::init() {
 
     settings_closed = true;
     align_menu_and_audio();
-    Director::instance().textureCache().finishBackgroundLoading();
+    pictures_loading_ = Director::instance().canvas() != nullptr;
+    if (!pictures_loading_) Director::instance().textureCache().finishBackgroundLoading();
 
     // Not swallowing: the listener is the last to be offered a touch anyway, and the menu above
     // takes the taps on its enabled items before the salon sees them.

@@ -282,6 +282,8 @@ public:
     // Leaving the salon in the middle of a stroke or the shower (home, restart, back key) must not leave
     // its looping sounds playing on in the next scene.
     void onExit() override;
+    // Ends the picture batch init began, if it is still running (see init).
+    void draw(engine::Canvas& canvas, const engine::Affine& toWorld) const override;
 
 #define X(type, name) type name{};
     LEVEL_SCREEN_1_MEMBERS(X)
@@ -294,6 +296,11 @@ public:
 #undef X
     }
 
+private:
+    // Whether the picture batch this layer began is still running (only its own is its to end).
+    mutable bool pictures_loading_ = false;
+
+public:
     // --- the four event handlers ---
     bool onTouchBegan(engine::Touch& touch);
     void onTouchMoved(engine::Touch& touch);

@@ -26,6 +26,12 @@ void DeviceTextureSet::clear() {
     }
 }
 
+std::size_t DeviceTextureSet::bytes() const {
+    std::size_t total = 0;
+    for (const DeviceTexture* device : members_) total += device->bytes();
+    return total;
+}
+
 DeviceTexture* DeviceTextureSet::findAny(const Texture& texture) const {
     for (const std::unique_ptr<DeviceTexture>& device : texture.devices_) {
         if (device->set_ == this) return device.get();

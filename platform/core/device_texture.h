@@ -6,6 +6,7 @@
 //
 //   struct Upload : engine::DeviceTexture {
 //       ~Upload() override { ... free the device's copy ... }
+//       std::size_t bytes() const override { ... what it holds ... }
 //       ...
 //   };
 //   engine::DeviceTextures<Upload> uploads_;            // a member of the canvas
@@ -41,6 +42,10 @@ class DeviceTexture {
     DeviceTexture& operator=(const DeviceTexture&) = delete;
     virtual ~DeviceTexture();
 
+    // Every byte this copy holds for its picture, on the device and beside it (tinted, scaled or
+    // whole-picture variants, pixels kept for redoing them), so texture memory can be told honestly.
+    virtual std::size_t bytes() const = 0;
+
   private:
     friend class DeviceTextureSet;
     DeviceTextureSet* set_ = nullptr;
@@ -58,6 +63,8 @@ class DeviceTextureSet {
     // Destroys every device texture of this set now, taking each from its texture.
     void clear();
     std::size_t size() const { return members_.size(); }
+    // The bytes of all of them (DeviceTexture::bytes).
+    std::size_t bytes() const;
 
   protected:
     DeviceTexture* findAny(const Texture& texture) const;

@@ -20,7 +20,7 @@ constexpr std::size_t kTrimAfterBytes = 8u << 20;
 }  // namespace
 
 Texture::~Texture() {
-    g_releasedBytes += rgba_.capacity();
+    g_releasedBytes += rgba_.capacity() + file_.capacity();
 }
 
 // A screen going away frees its pictures and nodes in one burst; the allocator would keep most of those
@@ -72,13 +72,16 @@ Ptr<Texture> Texture::placeholder(std::string name) {
     return t;
 }
 
-Ptr<Texture> Texture::fromDecoded(std::string name, DecodedPicture&& picture) {
+Ptr<Texture> Texture::fromDecoded(std::string name, DecodedPicture&& picture, std::vector<std::uint8_t> file,
+                                  bool trim) {
     Ptr<Texture> t(new Texture());
     t->name_ = std::move(name);
     t->width_ = picture.w;
     t->height_ = picture.h;
     t->box_ = picture.box;
     t->rgba_ = std::move(picture.rgba);
+    t->file_ = std::move(file);
+    t->trim_ = trim;
     return t;
 }
 
@@ -99,7 +102,38 @@ bool Texture::isPlaceholder() const {
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
     settle();
+    if (rgba_.empty() && !file_.empty()) redecode();
     return rgba_;
+}
+
+void Texture::releasePixels() const {
+    settle();
+    if (file_.empty() || placeholder_ || rgba_.empty()) return;
+    g_releasedBytes += rgba_.capacity();
+    std::vector<std::uint8_t>().swap(rgba_);
+}
+
+void Texture::redecode() const {
+    DecodedPicture d;
+    decodePicture(file_.data(), file_.size(), trim_, &d);
+    if (d.decoded && d.w == width_ && d.h == height_ && d.box == box_) {
+        rgba_ = std::move(d.rgba);
+        return;
+    }
+    // The same bytes decoded once already; should the decoder ever disagree, show the checker in the
+    // box the canvases were given rather than pixels of another shape, and stop trying.
+    file_.clear();
+    rgba_ = checkerPixels(box_.width, box_.height);
+}
+
+std::size_t Texture::heldBytes() const {
+    return rgba_.capacity() + file_.capacity();
+}
+
+std::size_t Texture::deviceBytes() const {
+    std::size_t total = 0;
+    for (const std::unique_ptr<DeviceTexture>& device : devices_) total += device->bytes();
+    return total;
 }
 
 const Texture::Box& Texture::storedBox() const {
@@ -118,6 +152,8 @@ void Texture::adoptJob() const {
     if (d.decoded && d.w == width_ && d.h == height_) {
         box_ = d.box;
         rgba_ = std::move(d.rgba);
+        file_ = std::move(job->bytes);
+        trim_ = job->trim;
         return;
     }
     // The header read, the picture did not: the checker keeps the size the sprites already took.

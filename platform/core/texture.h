@@ -15,6 +15,11 @@
 //
 // Device copies. Each canvas that draws a texture hangs its own upload on it (device_texture.h); the
 // texture owns them and frees them when it goes.
+//
+// Pixels let go. A texture read from a file keeps the file's bytes (a small fraction of its pixels). Once
+// a canvas has uploaded it, the canvas calls releasePixels(), and the texture drops its decoded pixels;
+// the next look at them (a second canvas, a screenshot, a test) decodes them again from those bytes, the
+// same pixels in the same box. Textures made in memory and placeholders keep their pixels.
 #pragma once
 
 #include <cstddef>
@@ -64,13 +69,21 @@ class Texture : public Object {
     const Box& storedBox() const;
     bool isTrimmed() const;
 
+    // See Pixels let go above: the canvas that calls it has what it needs of pixels().
+    void releasePixels() const;
+    // The bytes this texture holds on the CPU: its pixels, while it has them, and its file's bytes.
+    std::size_t heldBytes() const;
+    // The bytes every canvas holds for it (DeviceTexture::bytes).
+    std::size_t deviceBytes() const;
+
   private:
     friend class TextureCache;
     friend class DeviceTextureSet;
 
     Texture() = default;
-    // What the cache makes of a decoded file.
-    static Ptr<Texture> fromDecoded(std::string name, DecodedPicture&& picture);
+    // What the cache makes of a decoded file; `file` is what it was decoded from, kept for decoding again.
+    static Ptr<Texture> fromDecoded(std::string name, DecodedPicture&& picture, std::vector<std::uint8_t> file,
+                                    bool trim);
     // A texture of `width` x `height` whose pixels `job` is decoding.
     static Ptr<Texture> awaiting(std::string name, int width, int height,
                                  std::shared_ptr<detail::TextureJob> job);
@@ -82,6 +95,8 @@ class Texture : public Object {
         if (job_) adoptJob();
     }
     void adoptJob() const;
+    // Decodes the pixels again from the file's bytes after releasePixels().
+    void redecode() const;
     // Frees one of its device copies (its canvas is going).
     void dropDevice(const DeviceTexture* device) const;
 
@@ -90,6 +105,9 @@ class Texture : public Object {
     mutable bool placeholder_ = false;
     mutable Box box_;
     mutable std::vector<std::uint8_t> rgba_;
+    // The file the pixels came from (empty: made in memory, or a placeholder) and how it was decoded.
+    mutable std::vector<std::uint8_t> file_;
+    mutable bool trim_ = true;
     mutable std::shared_ptr<detail::TextureJob> job_;
     mutable std::vector<std::unique_ptr<DeviceTexture>> devices_;
 };

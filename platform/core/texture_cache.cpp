@@ -29,7 +29,7 @@ TextureCache::~TextureCache() {
     finishBackgroundLoading();
 }
 
-Ptr<Texture> TextureCache::store(const std::string& file, DecodedPicture&& d) {
+Ptr<Texture> TextureCache::store(const std::string& file, DecodedPicture&& d, std::vector<std::uint8_t> bytes) {
     Ptr<Texture> texture;
     if (!d.found) {
         log::warn("texture \"%s\" not found in the resource search path; showing a placeholder",
@@ -40,7 +40,7 @@ Ptr<Texture> TextureCache::store(const std::string& file, DecodedPicture&& d) {
                   d.error.c_str());
         texture = Texture::placeholder(file);
     } else {
-        texture = Texture::fromDecoded(file, std::move(d));
+        texture = Texture::fromDecoded(file, std::move(d), std::move(bytes), trim_);
     }
     // The placeholder is cached too, so a missing file is reported once until the next purge.
     textures_[file] = texture;
@@ -64,8 +64,9 @@ Ptr<Texture> TextureCache::get(const std::string& file) {
         return t;
     }
     DecodedPicture d;
-    if (bytes) decodePicture(bytes->data(), bytes->size(), trim_, &d);
-    return store(file, std::move(d));
+    if (!bytes) return store(file, std::move(d), {});
+    decodePicture(bytes->data(), bytes->size(), trim_, &d);
+    return store(file, std::move(d), std::move(*bytes));
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
@@ -84,7 +85,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     const std::size_t threads =
         std::max<std::size_t>(1, detail::loaderThreadCount(loaderThreads_, pending.size()) + 1);
     detail::loadInParallel(pending, trim_, threads);
-    for (detail::PendingPicture& p : pending) store(p.file, std::move(p.picture));
+    for (detail::PendingPicture& p : pending) store(p.file, std::move(p.picture), std::move(p.bytes));
 }
 
 void TextureCache::beginBackgroundLoading() {
@@ -101,6 +102,12 @@ void TextureCache::finishBackgroundLoading() {
     batch_.clear();
     loader->finish();
     for (const Ptr<Texture>& t : batch) t->settle();
+}
+
+std::size_t TextureCache::picturesStillDecoding() const {
+    std::size_t n = 0;
+    for (const Ptr<Texture>& t : batch_) n += t->job_ && !t->job_->isDone();
+    return n;
 }
 
 void TextureCache::add(const std::string& key, Ptr<Texture> texture) {

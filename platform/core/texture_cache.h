@@ -63,6 +63,8 @@ class TextureCache {
     void beginBackgroundLoading();
     void finishBackgroundLoading();
     bool isLoadingInBackground() const { return loader_ != nullptr; }
+    // Pictures of the running batch whose decoding has not ended yet (0 without a batch).
+    std::size_t picturesStillDecoding() const;
     // Worker threads of a batch and of preload: 0 decodes everything on the calling thread, a negative
     // count (the default) takes one fewer than the CPUs the process may use, at most 8 (none in a browser
     // build without threads).
@@ -75,7 +77,7 @@ class TextureCache {
     void addPurgeObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
 
   private:
-    Ptr<Texture> store(const std::string& file, DecodedPicture&& picture);
+    Ptr<Texture> store(const std::string& file, DecodedPicture&& picture, std::vector<std::uint8_t> bytes);
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     std::vector<std::function<void()>> observers_;
     // The running background batch (null: none) and its textures, in the order they were asked for.

@@ -62,22 +62,65 @@ struct PngReader {
     }
 };
 
+// Rows as the decoder gives them straight: RGBA8.
+struct RgbaRows {
+    static constexpr std::size_t kBytes = 4;
+    bool extent(const std::uint8_t* row, int width, int* first, int* last) const {
+        return rowExtent(row, width, first, last);
+    }
+    void expand(const std::uint8_t* in, int count, std::uint8_t* out) const {
+        std::memcpy(out, in, std::size_t(count) * 4);
+    }
+    bool valid(const std::uint8_t*, int) const { return true; }
+};
+
+// Rows of 8-bit palette indices, as the file holds them: a quarter of the bytes to inflate into, scan and
+// keep, and only the kept box is ever expanded to RGBA8 - by the palette and its transparency table, as
+// the decoder itself expands them (no gamma).
+struct IndexedRows {
+    static constexpr std::size_t kBytes = 1;
+    std::uint8_t rgba[256][4] = {};
+    std::uint32_t entries = 0;
+
+    // Every index of the row names an entry of the palette.
+    bool valid(const std::uint8_t* row, int width) const {
+        std::uint8_t top = 0;
+        for (int x = 0; x < width; ++x) top = std::max(top, row[x]);
+        return top < entries;
+    }
+    bool extent(const std::uint8_t* row, int width, int* first, int* last) const {
+        int l = 0;
+        while (l < width && rgba[row[l]][3] == 0) ++l;
+        if (l == width) return false;
+        int r = width - 1;
+        while (rgba[row[r]][3] == 0) --r;
+        *first = l;
+        *last = r;
+        return true;
+    }
+    void expand(const std::uint8_t* in, int count, std::uint8_t* out) const {
+        for (int i = 0; i < count; ++i) std::memcpy(out + std::size_t(i) * 4, rgba[in[i]], 4);
+    }
+};
+
 // The rows a row-by-row decode keeps: from the one above the first row that shows something (the clear
 // margin) down to the last row, with the columns that show something noted on the way.
+template <class Format>
 struct KeptRows {
-    KeptRows(int width, int height)
-        : w(width),
+    KeptRows(int width, int height, const Format& format)
+        : format(format),
+          w(width),
           h(height),
-          rowBytes(std::size_t(width) * 4),
+          rowBytes(std::size_t(width) * Format::kBytes),
           row(rowBytes),
           above(rowBytes),
           left(width) {}
 
     // Takes in `row`, the picture's row y, just decoded.
     void take(int y) {
-        if (y == 0) std::memcpy(topLeft, row.data(), 4);
+        if (y == 0) format.expand(row.data(), 1, topLeft);
         int l = 0, r = 0;
-        const bool shows = rowExtent(row.data(), w, &l, &r);
+        const bool shows = format.extent(row.data(), w, &l, &r);
         if (first < 0) {
             if (!shows) {
                 row.swap(above);
@@ -110,18 +153,19 @@ struct KeptRows {
         left = std::max(left - 1, 0);
         right = std::min(right + 1, w - 1);
         d->box = PixelBox{left, top, right - left + 1, bottom - top + 1};
-        if (d->box == (PixelBox{0, 0, w, h})) {
+        if (Format::kBytes == 4 && d->box == (PixelBox{0, 0, w, h})) {
             d->rgba = std::move(rows);
             return;
         }
         d->rgba.resize(std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
         const std::size_t keptRow = std::size_t(d->box.width) * 4;
         for (int y = 0; y < d->box.height; ++y) {
-            std::memcpy(&d->rgba[std::size_t(y) * keptRow],
-                        &rows[std::size_t(y) * rowBytes + std::size_t(left) * 4], keptRow);
+            format.expand(&rows[std::size_t(y) * rowBytes + std::size_t(left) * Format::kBytes], d->box.width,
+                          &d->rgba[std::size_t(y) * keptRow]);
         }
     }
 
+    const Format& format;
     const int w, h;
     const std::size_t rowBytes;
     std::vector<std::uint8_t> rows;
@@ -129,6 +173,45 @@ struct KeptRows {
     std::uint8_t topLeft[4] = {0, 0, 0, 0};
     int first = -1, last = -1, left, right = -1, keptFrom = 0;
 };
+
+// Every row of an open file in `fmt`, through KeptRows; null on success, else why not.
+template <class Format>
+const char* decodeRows(PngReader& png, int fmt, int flags, const Format& format, DecodedPicture* d) {
+    spng_ctx* ctx = png.ctx.get();
+    const int w = int(png.ihdr.width), h = int(png.ihdr.height);
+    int rc = spng_decode_image(ctx, nullptr, 0, fmt, flags | SPNG_DECODE_PROGRESSIVE);
+    if (rc != 0) return spng_strerror(rc);
+    KeptRows<Format> kept(w, h, format);
+    for (int y = 0; y < h; ++y) {
+        rc = spng_decode_row(ctx, kept.row.data(), kept.row.size());
+        if (rc != 0 && !(rc == SPNG_EOI && y == h - 1)) return spng_strerror(rc);
+        if (!format.valid(kept.row.data(), w)) return "palette index out of range";
+        kept.take(y);
+    }
+    kept.finish(d);
+    return nullptr;
+}
+
+// The RGBA8 each index of an 8-bit palette file stands for; null on success (or for other files, which
+// need no palette), else why not. A row with an index past the palette makes the file corrupt.
+const char* readPalette(PngReader& png, IndexedRows* out) {
+    if (png.ihdr.color_type != SPNG_COLOR_TYPE_INDEXED || png.ihdr.bit_depth != 8) return nullptr;
+    spng_plte plte{};
+    int rc = spng_get_plte(png.ctx.get(), &plte);
+    if (rc != 0) return spng_strerror(rc);
+    spng_trns trns{};
+    rc = spng_get_trns(png.ctx.get(), &trns);
+    if (rc != 0 && rc != SPNG_ECHUNKAVAIL) return spng_strerror(rc);
+    if (rc != 0) trns.n_type3_entries = 0;
+    for (std::uint32_t i = 0; i < plte.n_entries && i < 256; ++i) {
+        const spng_plte_entry& e = plte.entries[i];
+        const std::uint8_t a = i < trns.n_type3_entries ? trns.type3_alpha[i] : 255;
+        const std::uint8_t px[4] = {e.red, e.green, e.blue, a};
+        std::memcpy(out->rgba[i], px, 4);
+    }
+    out->entries = std::min<std::uint32_t>(plte.n_entries, 256);
+    return nullptr;
+}
 
 // Decodes row by row, finding the kept box on the way, so the whole picture is never held at once.
 // Interlaced files (their rows come in seven passes) are decoded whole and trimmed after.
@@ -148,17 +231,12 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
         if (!(d->box == PixelBox{0, 0, w, h})) d->rgba = cropPixels(w, d->rgba, d->box);
         return true;
     }
-    spng_ctx* ctx = png.ctx.get();
-    int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-    if (rc != 0) return fail(spng_strerror(rc));
-    KeptRows kept(w, h);
-    for (int y = 0; y < h; ++y) {
-        rc = spng_decode_row(ctx, kept.row.data(), kept.row.size());
-        if (rc != 0 && !(rc == SPNG_EOI && y == h - 1)) return fail(spng_strerror(rc));
-        kept.take(y);
-    }
-    kept.finish(d);
-    return true;
+    IndexedRows palette;
+    if (const char* why = readPalette(png, &palette)) return fail(why);
+    const char* why = png.ihdr.color_type == SPNG_COLOR_TYPE_INDEXED && png.ihdr.bit_depth == 8
+                          ? decodeRows(png, SPNG_FMT_PNG, 0, palette, d)
+                          : decodeRows(png, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, RgbaRows{}, d);
+    return why ? fail(why) : true;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ void loadPending(PendingPicture& p, bool trim) {
     const bool found = std::ferror(f) == 0;
     std::fclose(f);
     if (found) decodePicture(bytes.data(), bytes.size(), trim, &p.picture);
+    if (p.picture.decoded) p.bytes = std::move(bytes);
 }
 
 // The CPUs this process may run on: its affinity mask where the system has one, else all of them.
@@ -49,7 +50,8 @@ bool TextureJob::claim() {
 
 void TextureJob::run() {
     decodePicture(bytes.data(), bytes.size(), trim, &result);
-    std::vector<std::uint8_t>().swap(bytes);
+    // A texture that cannot decode its file lets the bytes go; one that can keeps them (texture.h).
+    if (!result.decoded) std::vector<std::uint8_t>().swap(bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = kDone;
     done_ = true;

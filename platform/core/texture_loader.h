@@ -30,7 +30,7 @@ namespace engine::detail {
 
 // One file decoded for a texture that already exists.
 struct TextureJob {
-    std::vector<std::uint8_t> bytes;  // the file; freed once decoded
+    std::vector<std::uint8_t> bytes;  // the file; freed once decoded unless it decoded (texture.h)
     bool trim = true;
     DecodedPicture result;  // complete once wait() returns
 
@@ -40,6 +40,8 @@ struct TextureJob {
     void run();
     // Returns once the result is there, running the job here if nobody has claimed it.
     void wait();
+    // Whether the result is there (a glance: it may be there a moment later).
+    bool isDone() const { return state_.load() == kDone; }
 
   private:
     enum State { kQueued, kRunning, kDone };
@@ -82,6 +84,7 @@ class TextureLoader {
 struct PendingPicture {
     std::string file, path;
     DecodedPicture picture;
+    std::vector<std::uint8_t> bytes;  // the file's bytes, when they decoded
 };
 
 // Reads and decodes every pending file that has a path, on `threads` threads counting the calling one

@@ -39,6 +39,16 @@ struct SdlCanvas::Upload : DeviceTexture {
             if (t) SDL_DestroyTexture(t);
         }
     }
+    std::size_t bytes() const override {
+        std::size_t total = bled.capacity();
+        for (SDL_Texture* t : {kept.texture, whole.texture, tinted}) {
+            Uint32 format = 0;
+            int w = 0, h = 0;
+            if (t && SDL_QueryTexture(t, &format, nullptr, &w, &h) == 0)
+                total += std::size_t(w) * std::size_t(h) * SDL_BYTESPERPIXEL(format);
+        }
+        return total;
+    }
 };
 
 namespace {
@@ -322,6 +332,7 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
     std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
     if (whole) pixels = wholePicture(texture, pixels);
     SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
+    texture.releasePixels();
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
     ++stats_.uploads;
@@ -338,6 +349,7 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
         SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
         e->bled = bleedTransparentEdges(texture);
+        texture.releasePixels();
     }
     if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
         e->tint.a == tint.a) {

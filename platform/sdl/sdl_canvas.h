@@ -93,6 +93,8 @@ class SdlCanvas : public Canvas {
     // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
     void setOutputRect(int x, int y, int width, int height);
     const Stats& stats() const { return stats_; }
+    // Every byte this canvas holds for the pictures it drew (DeviceTexture::bytes).
+    std::size_t textureBytes() const { return uploads_.bytes(); }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
     void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
     // Points to renderer pixels with the mapping of the current frame.

@@ -23,7 +23,10 @@ struct WebCanvas::Upload : DeviceTexture {
         emscripten_webgl_make_context_current(context);
         glDeleteTextures(1, &texture);
     }
+    // The context's copy, RGBA8 without mipmaps.
+    std::size_t bytes() const override { return texture ? std::size_t(w) * std::size_t(h) * 4 : 0; }
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
+    int w = 0, h = 0;
     bool tried = false;
     GLuint texture = 0;  // 0 once tried: the upload failed; remembered so it is reported once
 };
@@ -231,6 +234,9 @@ unsigned WebCanvas::textureFor(const Texture& texture) {
     if (!u->tried) {
         u->tried = true;
         u->texture = upload(texture);
+        u->w = texture.storedBox().width;
+        u->h = texture.storedBox().height;
+        texture.releasePixels();
     }
     return u->texture;
 }

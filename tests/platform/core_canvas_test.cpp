@@ -24,6 +24,7 @@ using namespace engine;
 struct Upload : DeviceTexture {
     Upload(std::string name, std::vector<std::string>* freed) : name(std::move(name)), freed(freed) {}
     ~Upload() override { freed->push_back(name); }
+    std::size_t bytes() const override { return name.size(); }
     std::string name;
     std::vector<std::string>* freed;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,14 @@ class TextureTrimLoadTest : public coretest::CoreTest {
             EXPECT_EQ(t->size(), Size(float(c.w), float(c.h)));
             EXPECT_EQ(t->storedBox(), c.kept);
             EXPECT_EQ(t->isTrimmed(), !(c.kept == Box{0, 0, c.w, c.h}));
-            EXPECT_EQ(t->pixels(), cropped(picture(c.w, c.h, c.opaque, c.alpha), c.w, c.kept));
+            const std::vector<std::uint8_t> expected = cropped(picture(c.w, c.h, c.opaque, c.alpha), c.w, c.kept);
+            EXPECT_EQ(t->pixels(), expected);
+            // Let go after an upload, the pixels come back the same from the file's bytes.
+            const std::size_t held = t->heldBytes(), pixelBytes = t->pixels().capacity();
+            t->releasePixels();
+            EXPECT_EQ(t->heldBytes(), held - pixelBytes);
+            EXPECT_EQ(t->pixels(), expected);
+            EXPECT_EQ(t->storedBox(), c.kept);
         }
         EXPECT_EQ(engine::sessionRecord().logLines().size(), 0u);
     }
@@ -134,6 +142,22 @@ TEST_F(TextureTrimLoadTest, EveryLoadingPathKeepsTheSameBoxAndPixels) {
         for (const std::string& n : allNames()) cache.get(n);
         cache.finishBackgroundLoading();
         expectTrimmedAsTheTableSays(("background, threads " + std::to_string(threads)).c_str());
+    }
+}
+
+// Pictures that cannot be decoded again keep their pixels when a canvas lets them go.
+TEST_F(TextureTrimLoadTest, TexturesMadeInMemoryAndPlaceholdersKeepTheirPixels) {
+    Ptr<Texture> missing = director().textureCache().get("no_such_file.png");
+    log::clear();
+    for (const Ptr<Texture>& t : {Texture::fromPixels("made", 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}),
+                                  Texture::fromPixelsTrimmed("trimmed", 40, 30, picture(40, 30, {3, 4, 5, 6})),
+                                  Texture::placeholder("checker"), missing}) {
+        SCOPED_TRACE(t->name());
+        const std::vector<std::uint8_t> before = t->pixels();
+        const std::size_t held = t->heldBytes();
+        t->releasePixels();
+        EXPECT_EQ(t->heldBytes(), held);
+        EXPECT_EQ(t->pixels(), before);
     }
 }
 
@@ -326,6 +350,65 @@ TEST(TextureLoaderThreads, FollowTheAffinityMaskAndTheAskedCount) {
     const std::size_t free = detail::loaderThreadCount(-1, 100);
     EXPECT_GE(free, 1u);
     EXPECT_LE(free, 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own pictures are palette files, which the trimmed decode reads as indices and expands itself:
+// for each of them the kept box and its pixels are exactly those of the whole RGBA decode, trimmed after.
+TEST(TextureTrimPalette, EveryGamePictureDecodesAsTheWholeDecodeTrimmed) {
+    int checked = 0, indexed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(SALON_ASSET_DIR)) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        SCOPED_TRACE(entry.path().string());
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> whole;
+        std::string error;
+        ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), &w, &h, &whole, &error)) << error;
+        DecodedPicture trimmed;
+        decodePicture(bytes.data(), bytes.size(), true, &trimmed);
+        ASSERT_TRUE(trimmed.decoded) << trimmed.error;
+        const Box box = keptBox(w, h, whole);
+        EXPECT_EQ(trimmed.box, box);
+        EXPECT_TRUE(trimmed.rgba == cropped(whole, w, box));
+        indexed += bytes.size() > 25 && bytes[25] == 3;  // the header's colour type
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(indexed, checked / 2);
+}
+
+// A palette index past the palette's end makes the file corrupt: a clear reason, never pixels of nothing.
+TEST(TextureTrimPalette, AnIndexPastThePaletteIsRefused) {
+    // A 2 x 1 picture with a one-entry palette whose second pixel names entry 1.
+    std::vector<std::uint8_t> raw = {0, 0, 1};  // filter byte, then the indices
+    std::vector<std::uint8_t> idat(compressBound(raw.size()));
+    uLongf n = idat.size();
+    ASSERT_EQ(compress(idat.data(), &n, raw.data(), raw.size()), Z_OK);
+    idat.resize(n);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        const std::uint32_t len = std::uint32_t(data.size());
+        for (int s = 24; s >= 0; s -= 8) png.push_back(std::uint8_t(len >> s));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const std::uint32_t c = std::uint32_t(crc32(0, body.data(), uInt(body.size())));
+        for (int s = 24; s >= 0; s -= 8) png.push_back(std::uint8_t(c >> s));
+    };
+    chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});
+    chunk("PLTE", {10, 20, 30});
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    DecodedPicture d;
+    decodePicture(png.data(), png.size(), true, &d);
+    EXPECT_FALSE(d.decoded);
+    EXPECT_FALSE(d.error.empty());
+    EXPECT_TRUE(d.rgba.empty());
 }
 
 }  // namespace
