@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web version of the game as a static site in build-web/site (index.html, cat-salon.js,
-# cat-salon.wasm, cat-salon.data): the assets come from the desktop build's generator, zlib, libspng,
+# Builds the web version of the game as a static site in build-web/site (index.html, its manifest,
+# icons and service worker, cat-salon.js and .wasm with the title's data packed in title.data, and the
+# rest of the data in salon.data, fetched while the title plays): the assets come from the desktop build's generator, zlib, libspng,
 # libtiff and pugixml from Debian's sources (scripts/third-party.sh, built once into
 # build-web/third-party), the game from Emscripten (Debian's emscripten package).
 #
@@ -34,5 +35,16 @@ emcmake cmake -S "$root/web" -B "$out/wasm" "${generator[@]}" -DCMAKE_BUILD_TYPE
     -DSALON_WEB_ASSETS="$out/assets-build/assets" -DSALON_SITE_DIR="$out/site" \
     -DSALON_THIRD_PARTY_PREFIX="$out/third-party/wasm" >/dev/null
 cmake --build "$out/wasm" -j "$jobs"
+
+# The browser test's node modules, from their lock file, when npm is there and they are not yet
+# (scripts/install-deps.sh --web does the same); the test itself installs nothing.
+if [ ! -d "$root/web/test/node_modules/playwright-core" ]; then
+    if command -v npm >/dev/null; then
+        (cd "$root/web/test" && npm ci --no-audit --no-fund --loglevel=error) ||
+            echo "build-web: the browser test's node modules could not be installed (npm ci in web/test)" >&2
+    else
+        echo "build-web: npm is not installed, the browser test will be skipped (scripts/install-deps.sh --web)" >&2
+    fi
+fi
 
 echo "build-web: site in $out/site"

@@ -22,6 +22,13 @@ EM_JS(double, salon_canvas_top, (const char* selector), {
     var c = document.querySelector(UTF8ToString(selector));
     return c ? c.getBoundingClientRect().top : 0;
 });
+EM_JS(void, salon_place_canvas, (const char* selector, int left, int top, bool framed), {
+    var c = document.querySelector(UTF8ToString(selector));
+    if (!c) return;
+    c.style.left = left + "px";
+    c.style.top = top + "px";
+    document.documentElement.classList.toggle("salon-framed", framed);
+});
 EM_JS(int, salon_window_width, (), { return Math.max(1, Math.floor(window.innerWidth)); });
 EM_JS(int, salon_window_height, (), { return Math.max(1, Math.floor(window.innerHeight)); });
 // The page keeps an entry of its own on top of the history, so the back button lands here instead of
@@ -112,7 +119,10 @@ WebHost::~WebHost() {
 }
 
 void WebHost::resize() {
-    const int w = salon_window_width(), h = salon_window_height();
+    // The whole window up to 3:4, the largest centred 3:4 frame of a wider one.
+    const ViewFrame frame = viewFrameIn(salon_window_width(), salon_window_height());
+    const int w = frame.width, h = frame.height;
+    salon_place_canvas(selector_.c_str(), frame.x, frame.y, frame.framed);
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0);
     const int bw = bufferSide(w, ratio), bh = bufferSide(h, ratio);
     emscripten_set_element_css_size(selector_.c_str(), double(w), double(h));
@@ -204,6 +214,11 @@ void WebHost::pointer(int kind, double clientX, double clientY) {
     }
 }
 
+void WebHost::tap(double clientX, double clientY) {
+    pointer(kDown, clientX, clientY);
+    pointer(kUp, clientX, clientY);
+}
+
 void WebHost::touch(int kind, long id, double clientX, double clientY) {
     const Vec2 p = toFrame(clientX, clientY);
     if (kind == kDown) {
@@ -262,4 +277,11 @@ void WebHost::visibility(bool hidden) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void salon_web_back() {
     if (engine::WebHost* host = engine::currentWebHost()) host->back();
+}
+
+// A tap (press and release) at a point of the page, for the page to hand over a tap it kept back.
+extern "C" EMSCRIPTEN_KEEPALIVE void salon_web_tap(double clientX, double clientY) {
+    engine::WebHost* host = engine::currentWebHost();
+    if (!host) return;
+    host->tap(clientX, clientY);
 }

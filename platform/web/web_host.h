@@ -9,9 +9,11 @@
 // (WebGL) and attaches it to the Director, launches the app and hands the frame loop to the browser
 // (requestAnimationFrame): Director::mainLoop(dt) with the measured time, capped at 0.1 s.
 //
-// The canvas fills the window and follows its size: the view's frame is the window in CSS pixels (the
-// fixed-height fit keeps the design height at 1024 for any shape, phone or desktop) and the drawing
-// buffer has the device's pixels.
+// The canvas is the game's frame and follows the window's size: the whole window up to 3:4 (the
+// fixed-height fit keeps the design height at 1024 for any shape, phone or tablet), the largest centred
+// 3:4 frame of a wider window (engine::viewFrameIn). The page shows its backdrop around the frame, and
+// touches there reach nothing; its root element has the class "salon-framed" then. The view's frame is
+// the canvas in CSS pixels and the drawing buffer has the device's pixels.
 //
 // Input, fed to the Director's event dispatcher between frames:
 //   mouse (left button) press / drag / release       -> touch began / moved / ended (one finger, id 0;
@@ -56,6 +58,8 @@ class WebHost {
 
     // The page's back button (called from the page's history handler).
     void back();
+    // A press and release at a point of the page, as the mouse gives them (for a tap the page held).
+    void tap(double clientX, double clientY);
 
     int frameWidth() const { return frameW_; }
     int frameHeight() const { return frameH_; }

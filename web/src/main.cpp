@@ -69,6 +69,12 @@ int main() {
     }
     static engine::WebHost host("#canvas");
     g_host = &host;
+    // The page's per-frame work (its Photo button reads the frame just drawn).
+    host.setFrameObserver([](long) {
+        EM_ASM({
+            if (Module.salonAfterFrame) Module.salonAfterFrame();
+        });
+    });
     if (!host.run(*g_game_app)) return 1;
     EM_ASM({
         if (Module.salonStarted) Module.salonStarted();

@@ -1,7 +1,11 @@
-// Plays the web build in headless Chromium: the title comes up, the play button is tapped where it
-// ended up, the salon runs (phase 1, one advertisement request), its picture is not blank, a shampoo
-// rub with the mouse raises the left soap mask, sound starts only after the first tap, and Escape
-// leaves the salon.
+// Plays the web build in headless Chromium. A first visit on a 4 Mbit/s link: the progress bar counts
+// the data, the title comes with the first package (its bytes counted) and answers taps before the
+// salon's package is here, a play tap waits for it; then offline, the service worker's copy plays and a
+// touch tap opens the salon; a lost salon package is said on the page. On a fast link: the title comes
+// up, the play button is tapped where it ended up, the salon runs (phase 1, one advertisement request),
+// its picture is not blank, a shampoo rub with the mouse raises the left soap mask, sound starts only
+// after the first tap, and Escape leaves the salon. A wide window plays in a centred 3:4 frame with a
+// Photo button beside it.
 //
 //   node browser_test.mjs SITE_DIR [--shots DIR]
 //
@@ -10,6 +14,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 
 import { chromium } from 'playwright-core';
@@ -46,7 +51,11 @@ const types = {
     '.js': 'text/javascript',
     '.wasm': 'application/wasm',
     '.data': 'application/octet-stream',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
+// Compressed on the way as any static host does; the packages (PNG, MP3) barely shrink and stay as they are.
+const squeezed = new Set(['.html', '.js', '.wasm', '.webmanifest']);
 
 function serve(root) {
     const server = http.createServer((req, res) => {
@@ -57,11 +66,16 @@ function serve(root) {
             res.writeHead(404).end('not found');
             return;
         }
-        res.writeHead(200, {
-            'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-            'Cache-Control': 'no-store',
-        });
-        res.end(readFileSync(file));
+        const ext = path.extname(file);
+        const headers = { 'Content-Type': types[ext] || 'application/octet-stream', 'Cache-Control': 'no-store' };
+        let body = readFileSync(file);
+        if (squeezed.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+            body = gzipSync(body);
+            headers['Content-Encoding'] = 'gzip';
+        }
+        headers['Content-Length'] = body.length;
+        res.writeHead(200, headers);
+        res.end(body);
     });
     return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -124,10 +138,224 @@ async function pictureStats(page, png) {
 
 const countHost = (s, method) => s.host.filter((r) => r.method === method).length;
 
+// A wide window: the game in the centred 3:4 frame over the backdrop, clicks beside it reach nothing,
+// the Photo button beside it saves the game's frame, and a 3:4 window is filled again at once.
+async function framedChecks(context, base) {
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+    let s = await waitFor(page, 'the title in a wide window', (st) => st.scene === 'title', 15000);
+    const layout = () => page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+        return { left: r.left, top: r.top, width: r.width, height: r.height,
+                 backdrop: shown('backdrop'), photo: shown('photo') };
+    });
+    let l = await layout();
+    check('a 1280 x 800 window plays in the centred 600 x 800 frame',
+          l.left === 340 && l.top === 0 && l.width === 600 && l.height === 800, JSON.stringify(l));
+    check('the frame sees the design size', JSON.stringify(s.visible_size) === '[768,1024]',
+          JSON.stringify(s.visible_size));
+    check('the backdrop and the Photo button show beside the frame', l.backdrop && l.photo, JSON.stringify(l));
+    await page.waitForTimeout(2500);
+    writeFileSync(path.join(shotsDir, 'wide-title.png'), await page.screenshot());
+
+    const taps = (st) => st.log.filter((x) => /x==>/.test(x.text)).length;
+    const tapsBefore = taps(await state(page));
+    await page.mouse.click(100, 400);
+    await page.mouse.click(1200, 100);
+    await page.waitForTimeout(200);
+    check('clicks beside the frame reach nothing', taps(await state(page)) === tapsBefore);
+    const mid = await toPage(page, 384, 900);
+    await page.mouse.click(mid.x + 340, mid.y);
+    s = await waitFor(page, 'a click in the frame', (st) => taps(st) === tapsBefore + 1, 2000);
+    check('a click in the frame reaches the title', taps(s) === tapsBefore + 1);
+
+    const [download] = await Promise.all([
+        page.waitForEvent('download', { timeout: 5000 }),
+        page.click('#photo'),
+    ]);
+    const saved = path.join(shotsDir, 'photo.png');
+    await download.saveAs(saved);
+    const png = readFileSync(saved);
+    const pic = await pictureStats(page, png);
+    check('Photo downloads the game frame as a PNG',
+          /^cat-salon-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && pic.width === 600 &&
+              pic.height === 800 && pic.lit > 0.9 && pic.colours > 50,
+          `${download.suggestedFilename()} ${JSON.stringify(pic)}`);
+
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.waitForTimeout(300);
+    l = await layout();
+    s = await state(page);
+    check('a 3:4 window is filled again at once',
+          l.left === 0 && l.width === 600 && l.height === 800 && !l.backdrop && !l.photo &&
+              JSON.stringify(s.visible_size) === '[768,1024]', JSON.stringify(l));
+    await page.close();
+}
+
+// The play button's place once it stops moving (it slides in), or null.
+async function settledPlayButton(page) {
+    let btn = null;
+    for (let i = 0; i < 100; i++) {
+        const b = (await state(page)).members.play_btn;
+        if (btn && b && Math.abs(b.x - btn.x) < 0.01 && Math.abs(b.y - btn.y) < 0.01 && b.x < 768) return btn;
+        btn = b && { x: b.x, y: b.y };
+        await page.waitForTimeout(150);
+    }
+    return null;
+}
+
+// Bytes that reached the page over the network, from the browser's own accounting.
+function countBytes(cdp) {
+    const seen = new Map();
+    const add = (id, n) => seen.set(id, (seen.get(id) || 0) + n);
+    cdp.on('Network.dataReceived', (e) => add(e.requestId, e.encodedDataLength || 0));
+    cdp.on('Network.loadingFinished', (e) => seen.set(e.requestId, Math.max(seen.get(e.requestId) || 0,
+                                                                            e.encodedDataLength)));
+    return () => [...seen.values()].reduce((a, b) => a + b, 0);
+}
+
+// A first visit on a 4 Mbit/s link: the progress bar counts the data's bytes, the title comes with the
+// first package and answers taps while the salon's package is still on its way, and a tap on play waits
+// for it with the progress showing. Then the site is kept by its service worker: with the network cut,
+// a reload still plays, and a touch tap on play opens the salon.
+async function loadingChecks(launch, base) {
+    const { context, profile } = await launch();
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        const link = 4e6 / 8;
+        await cdp.send('Network.emulateNetworkConditions',
+                       { offline: false, latency: 40, downloadThroughput: link, uploadThroughput: link });
+        const bytes = countBytes(cdp);
+        const started = Date.now();
+        await page.goto(base, { waitUntil: 'commit' });
+        let bar = { seen: 0, max: 0, text: '' };
+        while (Date.now() - started < 60000) {
+            const now = await page.evaluate(() => {
+                const p = document.getElementById('progress');
+                return { ready: !!(window.salonReady || window.salonFailed), value: p.value, max: p.max,
+                         text: document.getElementById('status').textContent };
+            }).catch(() => null);
+            if (now && now.value > 0 && now.value < now.max) bar = { seen: bar.seen + 1, max: now.max, text: now.text };
+            if (now && now.ready) break;
+            await page.waitForTimeout(50);
+        }
+        let s = await waitFor(page, 'the title on a slow link', (st) => st.scene === 'title', 10000);
+        const titleBytes = bytes();
+        const titleAt = Date.now();
+        console.log(`     (title after ${titleAt - started} ms and ${titleBytes} bytes; ` +
+                    `the data's progress read ${bar.seen} times, last "${bar.text}")`);
+        check('the progress bar shows the bytes of the data download',
+              bar.seen > 0 && bar.max > 500000 && /of [\d.]+ MB/.test(bar.text), JSON.stringify(bar));
+        check('the title arrives in at most 1.5 MB', s.scene === 'title' && titleBytes <= 1.5e6, `${titleBytes} bytes`);
+
+        const restEarly = !(await page.evaluate(() => window.salonRestReady || false));
+        const rate = s.members.rate_btn;
+        const rateAt = await toPage(page, rate.x, rate.y);
+        await page.mouse.click(rateAt.x, rateAt.y);
+        s = await waitFor(page, 'the rate request', (st) => countHost(st, 'openRateGame') === 1, 2000);
+        check('the title answers taps before the salon package is here',
+              restEarly && countHost(s, 'openRateGame') === 1, `early ${restEarly}, ${JSON.stringify(s.host)}`);
+
+        // The play tap after the title's 2.5 s opening.
+        const btn = await settledPlayButton(page);
+        await page.waitForTimeout(Math.max(0, 2500 - (Date.now() - titleAt)));
+        const playAt = await toPage(page, btn.x, btn.y);
+        const held = !(await page.evaluate(() => window.salonRestReady || false));
+        const tapped = await page.evaluate(() => performance.now());
+        await page.mouse.click(playAt.x, playAt.y);
+        const waiting = await page.evaluate(() => !document.getElementById('loading').classList.contains('hidden'));
+        if (held) writeFileSync(path.join(shotsDir, 'waiting-for-salon.png'), await page.screenshot());
+        s = await waitFor(page, 'the salon after the held tap', (st) => st.scene === 'salon', 30000);
+        const times = await page.evaluate(() => ({ now: performance.now(), rest: window.salonRestReadyAt,
+                                                    handed: window.salonHeldTapAt }));
+        const opened = times.now - tapped;
+        // What the tap waited for beyond the bytes still on their way (4 Mbit/s carry the salon's
+        // package in about 6 s, more than the title's opening takes).
+        const beyondDownload = times.now - Math.max(tapped, times.rest);
+        console.log(`     (the salon opened ${Math.round(opened)} ms after the tap, ` +
+                    `${Math.round(beyondDownload)} ms after its package was mounted, ` +
+                    `${held ? 'held' : 'not held'}; ${bytes()} bytes in all)`);
+        check('a play tap before the salon package waits for it with the progress showing', !held || waiting,
+              `held ${held}, progress showing ${waiting}`);
+        // The time itself is a measurement (printed above; the game's own opening takes about 1 s here,
+        // its 0.5 s fade included): what is checked is that the wait ends with the download.
+        check('the held tap reaches the game as soon as the salon package is mounted',
+              s.scene === 'salon' && (!held || (times.handed >= times.rest && times.handed - times.rest < 50)),
+              `${s.scene}, mounted ${times.rest}, handed ${times.handed}`);
+        const problems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+        check('no asset problems after the wait', problems.length === 0, JSON.stringify(problems.slice(0, 5)));
+
+        // Offline: the service worker has every file of the site.
+        await cdp.send('Network.emulateNetworkConditions',
+                       { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        const kept = await page.evaluate(async () => {
+            await navigator.serviceWorker.ready;
+            for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
+            const names = await caches.keys();
+            const cache = names.length ? await caches.open(names[0]) : null;
+            return { controlled: !!navigator.serviceWorker.controller, names,
+                     files: cache ? (await cache.keys()).length : 0 };
+        });
+        check('the service worker keeps the site', kept.controlled && kept.files >= 10, JSON.stringify(kept));
+        await context.setOffline(true);
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+        s = await waitFor(page, 'the title offline', (st) => st.scene === 'title', 10000);
+        check('with the network cut a reload still plays the title', s.scene === 'title', `scene ${s.scene}`);
+        const offBtn = await settledPlayButton(page);
+        const touchAt = await toPage(page, offBtn.x, offBtn.y);
+        await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+        const touched = Date.now();
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [touchAt] });
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        s = await waitFor(page, 'the salon offline', (st) => st.scene === 'salon', 15000);
+        console.log(`     (offline, the salon opened ${Date.now() - touched} ms after the touch)`);
+        check('offline, a touch tap on play opens the salon', s.scene === 'salon', `scene ${s.scene}`);
+        const offProblems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+        check('no asset problems offline', offProblems.length === 0, JSON.stringify(offProblems.slice(0, 5)));
+        const scroll = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+        check('the touch neither scrolls nor zooms the page', scroll.join() === '0,0,1', scroll.join());
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
+// The salon's package cut off on its way: the title plays on, and a play tap says why it cannot go on.
+async function lostPackageChecks(launch, base) {
+    const { context, profile } = await launch();
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        await page.route('**/salon.data', (route) => route.abort());
+        await page.goto(base, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
+        const btn = await settledPlayButton(page);
+        const at = await toPage(page, btn.x, btn.y);
+        await page.mouse.click(at.x, at.y);
+        await page.waitForTimeout(500);
+        const s = await state(page);
+        const shown = await page.evaluate(() => ({
+            text: document.getElementById('status').textContent,
+            visible: !document.getElementById('loading').classList.contains('hidden'),
+            failed: window.salonFailed || '',
+        }));
+        check('without the salon package the title plays on and the tap says why',
+              s.scene === 'title' && shown.visible && /could not be loaded/.test(shown.text) && !shown.failed,
+              `${s.scene} ${JSON.stringify(shown)}`);
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
 async function main() {
     const server = await serve(siteDir);
     const base = `http://127.0.0.1:${server.address().port}/`;
-    const profile = mkdtempSync(path.join(os.tmpdir(), 'salon-chromium-'));
     mkdirSync(shotsDir, { recursive: true });
     const flags = [
         '--headless',
@@ -143,13 +371,20 @@ async function main() {
     ];
     if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
 
-    const context = await chromium.launchPersistentContext(profile, {
-        executablePath,
-        headless: true,
-        args: flags,
-        viewport: { width: 768, height: 1024 },
-        timeout: 60000,
-    });
+    const launch = async () => {
+        const dir = mkdtempSync(path.join(os.tmpdir(), 'salon-chromium-'));
+        const ctx = await chromium.launchPersistentContext(dir, {
+            executablePath,
+            headless: true,
+            args: flags,
+            viewport: { width: 768, height: 1024 },
+            timeout: 60000,
+        });
+        return { context: ctx, profile: dir };
+    };
+    await loadingChecks(launch, base);
+    await lostPackageChecks(launch, base);
+    const { context, profile } = await launch();
     const consoleLines = [];
     try {
         const page = context.pages()[0] || (await context.newPage());
@@ -345,17 +580,20 @@ async function main() {
         const phonePic = await pictureStats(phone, phoneShot);
         check('the phone picture fills the window', phonePic.lit > 0.9 && phonePic.width === 360,
               JSON.stringify(phonePic));
+        // Turned wider than 3:4, the game plays in the largest centred 3:4 frame of the window.
         await phone.setViewportSize({ width: 640, height: 360 });
-        s = await waitFor(phone, 'the turned window', (st) => st.visible_size[0] === 1821, 3000);
-        check('the view follows the window when it turns', JSON.stringify(s.visible_size) === '[1821,1024]',
+        s = await waitFor(phone, 'the turned window', (st) => st.visible_size[0] === 768, 3000);
+        check('the view follows the window when it turns', JSON.stringify(s.visible_size) === '[768,1024]',
               JSON.stringify(s.visible_size));
         const size = await phone.evaluate(() => {
             const c = document.getElementById('canvas');
-            return [c.width, c.height, c.clientWidth, c.clientHeight];
+            return [c.width, c.height, c.clientWidth, c.clientHeight, c.getBoundingClientRect().left];
         });
-        check('the canvas fills the turned window', size[2] === 640 && size[3] === 360 && size[0] === 640,
-              JSON.stringify(size));
+        check('the canvas is the centred 3:4 frame of the turned window',
+              size[2] === 270 && size[3] === 360 && size[0] === 270 && size[4] === 185, JSON.stringify(size));
         await phone.close();
+
+        await framedChecks(context, base);
     } finally {
         writeFileSync(path.join(shotsDir, 'console.txt'), consoleLines.join('\n') + '\n');
         await context.close();

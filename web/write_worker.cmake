@@ -1,0 +1,21 @@
+# Writes the site's service worker (SITE/sw.js) from WORKER: the list of the site's files to cache and a
+# cache name made from their contents, so that each new build replaces what a browser kept.
+#   cmake -DSITE=<site dir> -DWORKER=<service_worker.js> -DFILES=a,b,c -P write_worker.cmake
+string(REPLACE "," ";" files "${FILES}")
+set(list "    './',\n")
+set(sums "")
+foreach(name IN LISTS files)
+    if(NOT EXISTS "${SITE}/${name}")
+        message(FATAL_ERROR "write_worker: the site has no ${name}")
+    endif()
+    file(SHA256 "${SITE}/${name}" sum)
+    string(APPEND sums "${name} ${sum}\n")
+    string(APPEND list "    './${name}',\n")
+endforeach()
+string(SHA256 version "${sums}")
+string(SUBSTRING "${version}" 0 16 version)
+file(READ "${WORKER}" text)
+string(REPLACE "@SITE_FILES@" "${list}" text "${text}")
+string(REPLACE "@SITE_VERSION@" "${version}" text "${text}")
+file(WRITE "${SITE}/sw.js.new" "${text}")
+file(RENAME "${SITE}/sw.js.new" "${SITE}/sw.js")
