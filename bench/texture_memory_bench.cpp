@@ -5,6 +5,7 @@
 // paged through, drawn on the off-screen canvas (SDL's software renderer) at 768 x 1024. Against the
 // bytes of the pictures' opaque bounding boxes. Target: at most 1.1 x the opaque boxes.
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,40 +65,69 @@ class Tour {
         // The tray's five groups, one page each (the pages wrap round).
         for (int i = 0; i < 5; ++i) run("tap 729 84\nwait 1.1\n");
         Level_Screen_1* s = bench::Game::salon();
+        // Phase 5 is up now; the accessories of phase 4 and the colours of phase 3 are reached going back.
+        // Each panel is opened by setting its tool down on the cat; an accessory panel holds the overlay
+        // until its close button, a colour panel closes when the tray steps away.
         struct Panel {
-            Node* desk;
-            Node* target;
+            int phase;
+            Node* grip;    // what the finger takes the tool by on the tray
+            Node* target;  // where the tool has to be set down
+            Vec2 reach;    // from the finger to the part of the tool that must touch the target
+            const char* family;
             int pages;
         };
-        const Panel panels[] = {{s->hair_band_desk.get(), s->worn_hair_band.get(), 3},
-                                {s->belt_desk.get(), s->worn_belt.get(), 3},
-                                {s->locket_desk.get(), s->worn_locket.get(), 3},
-                                {s->eye_desk.get(), s->eye.get(), 3},
-                                {s->food_tray_desk.get(), s->food_dot.get(), 3}};
+        const Vec2 hand(0, 0), brushTip(-100, 100);
+        const Panel panels[] = {
+            {5, s->locket_desk.get(), s->worn_locket.get(), hand, "panel_shows_lockets", 3},
+            {5, s->eye_box.get(), s->eye.get(), hand, "panel_shows_eyes", 3},
+            {5, s->food_tray_desk.get(), s->food_dot.get(), hand, "panel_shows_foods", 3},
+            {4, s->hair_band_desk.get(), s->worn_hair_band.get(), hand, "panel_shows_hair_bands", 3},
+            {4, s->belt_desk.get(), s->worn_belt.get(), hand, "panel_shows_belts", 3},
+            {3, s->hair_dye_brush.get(), s->left_hair_dye_zone.get(), brushTip, "panel_shows_hair_colors", 2},
+            {3, s->ear_color_brush.get(), s->left_ear_dye_zone.get(), brushTip, "panel_shows_ear_colors", 2}};
         for (const Panel& p : panels) {
-            toTray(p.desk);
-            run("drag " + at(p.desk) + " " + at(p.target) + " 10\nwait 0.4\n");
-            const nlohmann::json open = session_.value("overlay_open");
-            opened_ += open.is_number() && open.get<int>() == 1;
+            toPhase(p.phase);
+            run("drag " + at(p.grip) + " " + at(p.target, p.reach) + " 10\nwait 0.4\n");
+            const bool accessory = p.pages == 3;
+            if (!(isOne(p.family) && onScreen(s->thum_pnl.get()))) continue;
+            (accessory ? accessories_ : colours_) += isOne("overlay_open") == accessory;
             for (int page = 1; page < p.pages; ++page) run("tap 718 230\nwait 0.3\n");
-            run("tap 665 310\nwait 0.3\n");
+            if (accessory) run("tap 665 310\nwait 0.3\n");
         }
         // The top menu's drop-down.
         run("tap " + at(bench::Game::salon()->settings_item.get()) + "\nwait 1.2\n");
     }
     std::size_t backendBytes() const { return off_.canvas()->textureBytes(); }
-    int panelsOpened() const { return opened_; }
+    int accessoriesOpened() const { return accessories_; }
+    int coloursOpened() const { return colours_; }
 
   private:
     static std::string at(Node* node) { return bench::Game::at(node); }
+    // The finger's spot that brings the given part of a held tool onto the node's centre.
+    static std::string at(Node* node, Vec2 reach) {
+        float x = 0, y = 0;
+        std::istringstream(at(node)) >> x >> y;
+        return std::to_string(x - reach.x) + " " + std::to_string(y - reach.y);
+    }
+    bool isOne(const char* name) const {
+        const nlohmann::json v = session_.value(name);
+        return v.is_number() && v.get<int>() == 1;
+    }
     static bool onScreen(Node* node) { return bench::Game::onScreen(node); }
-    void toTray(Node* desk) {
-        for (int i = 0; i < 12 && !onScreen(desk); ++i) run("tap 729 84\nwait 1.1\n");
+    // Steps the tray to the phase; each step slides for a second with the touches paused.
+    void toPhase(int phase) {
+        Level_Screen_1* s = bench::Game::salon();
+        for (int i = 0; i < 5; ++i) {
+            const nlohmann::json now = session_.value("phase");
+            if (!now.is_number() || now.get<int>() == phase) return;
+            run("tap " + at(now.get<int>() < phase ? s->next_btn.get() : s->prev_btn.get()) + "\nwait 1.1\n");
+        }
     }
 
     salon_script::Session session_;
     OffscreenCanvas off_;
-    int opened_ = 0;
+    int accessories_ = 0;
+    int colours_ = 0;
 };
 
 }  // namespace
@@ -122,8 +152,9 @@ int main() {
     }
     const std::size_t backend = tour.backendBytes();
     const double mib = 1048576.0;
-    std::printf("\nSalon textures: %zu (%zu drawn) after every tray group and every panel (%d of 5 opened)\n",
-                cache.count(), drawn, tour.panelsOpened());
+    std::printf("\nSalon textures: %zu (%zu drawn) after every tray group and every panel\n"
+                "  (%d of 5 accessory panels and %d of 2 colour panels opened)\n",
+                cache.count(), drawn, tour.accessoriesOpened(), tour.coloursOpened());
     std::printf("  %-44s %8.2f MiB\n", "drawing backend (every copy it holds)", backend / mib);
     std::printf("  %-44s %8.2f MiB\n", "CPU copies still held (pixels, file bytes)", cpu / mib);
     std::printf("  %-44s %8.2f MiB\n", "opaque bounding boxes", boxes / mib);
