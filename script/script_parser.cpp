@@ -118,7 +118,7 @@ namespace {
 
 // A token as messages show it.
 std::string shown(const std::string& text) {
-    return "'" + cut(text) + "'";
+    return std::string("'").append(cut(text)).append("'");
 }
 
 // Reads the arguments of one command into it; each reader fails with *error set.

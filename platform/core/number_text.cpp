@@ -94,7 +94,7 @@ std::string plainForm(float magnitude, const std::string& digits, int exponent) 
 
 std::string exponentForm(const std::string& digits, int exponent) {
     std::string out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(".").append(digits, 1);
     char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return out + tail;

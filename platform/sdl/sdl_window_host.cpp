@@ -114,8 +114,10 @@ std::string photoPath(const std::string& directory, std::time_t when) {
     const std::filesystem::path dir = directory.empty() ? "." : directory;
     std::error_code ec;
     for (int n = 1;; ++n) {
-        const std::string name =
-            std::string("cat-salon-") + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+        // Appended, not concatenated: GCC 12 at -O3 misreads literal + string as an overlapping copy.
+        std::string name = std::string("cat-salon-").append(stamp);
+        if (n > 1) name.append("-").append(std::to_string(n));
+        name.append(".png");
         const std::filesystem::path path = dir / name;
         if (!std::filesystem::exists(path, ec)) return path.string();
     }

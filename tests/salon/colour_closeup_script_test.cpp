@@ -17,7 +17,7 @@ using salon_script::Session;
 using salon_scripts::kEnterSalon;
 
 // Shampoo, shower, dryer and comb on both sides; the comb's last stroke unlocks every later tool.
-const std::string kCleaning = "\n" + salon_scripts::cleaning_chain(130) + R"(expect all_tools_unlocked == 1
+const std::string kCleaning = std::string("\n").append(salon_scripts::cleaning_chain(130)) + R"(expect all_tools_unlocked == 1
 expect hair_dye_enabled == 1
 expect nail_cutter_enabled == 1
 expect ju_comb_enabled == 1

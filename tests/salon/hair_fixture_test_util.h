@@ -69,7 +69,8 @@ struct Look {
 inline std::string to_string(const Look& l) {
     std::string out;
     for (int st = 0; st < 3; ++st) {
-        out += "[" + std::to_string(l.opacity[st][0]) + "," + std::to_string(l.opacity[st][1]) + "]";
+        out.append("[").append(std::to_string(l.opacity[st][0])).append(",");
+        out.append(std::to_string(l.opacity[st][1])).append("]");
     }
     return out;
 }
