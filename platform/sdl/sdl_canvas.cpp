@@ -368,8 +368,9 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (!slot.tried) {
         slot.tried = true;
-        slot.texture = makeSdlTexture(texture, whole);
+        // Read before the upload lets the pixels go; after it, reading them would decode the file again.
         if (!whole) uploadOf(texture).opaque = allOpaque(texture.pixels());
+        slot.texture = makeSdlTexture(texture, whole);
     }
     return slot.texture;
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/core/canvas.h"
 #include "platform/core/director.h"
 #include "platform/core/log.h"
+#include "platform/core/png_write.h"
+#include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/sprite.h"
 #include "platform/core/texture.h"
@@ -167,6 +170,22 @@ TEST_F(TextureTrimDrawTest, TrimmedSpritesDrawWhereTheWholePictureDid) {
             EXPECT_LE(differing(a, b, 4), 2 * seam);
         }
     }
+}
+
+// A picture read from a file lets its decoded pixels go once the canvas has uploaded it, and drawing it
+// does not decode the file a second time behind the upload's back.
+TEST_F(TextureTrimDrawTest, AnUploadedFilePictureKeepsOnlyItsFileBytes) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "salon_trim_draw_upload";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(writePng((dir / "cat.png").string(), 50, 40, cat()));
+    resources::setSearchPaths({dir.string()});
+    Ptr<Texture> t = Director::instance().textureCache().get("cat.png");
+    const std::size_t pixelBytes = std::size_t(t->storedBox().width) * t->storedBox().height * 4;
+    const std::size_t before = t->heldBytes();
+    ASSERT_GE(before, pixelBytes);
+    for (const Pose& pose : {kPoses[0], kPoses[1]}) render(t, pose);
+    EXPECT_LE(t->heldBytes(), before - pixelBytes);
+    std::filesystem::remove_all(dir);
 }
 
 // A particle batch addresses the whole picture with its texture coordinates: the trimmed texture gives
