@@ -413,20 +413,27 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
         e->tint.a == tint.a) {
         return e->tinted;
     }
-    void* out = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(e->tinted, nullptr, &out, &pitch) != 0) return nullptr;
-    writeTinted(e->bled, w, h, tint, out, pitch);
-    SDL_UnlockTexture(e->tinted);
-    if (calls_) {
-        Call call;
-        call.kind = Call::kLock;
-        call.texture = e->tinted;
-        calls_->push_back(std::move(call));
-    }
+    if (!rewrite(e->tinted, e->bled, w, h, tint)) return nullptr;
     e->tint = tint;
     e->tintedValid = true;
     return e->tinted;
+}
+
+// Writes `pixels` coloured by `tint` into a streaming texture (recorded as one lock when calls are).
+bool SdlCanvas::rewrite(SDL_Texture* streaming, const std::vector<std::uint8_t>& pixels, int w, int h,
+                        Color4 tint) {
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(streaming, nullptr, &out, &pitch) != 0) return false;
+    writeTinted(pixels, w, h, tint, out, pitch);
+    SDL_UnlockTexture(streaming);
+    if (calls_) {
+        Call call;
+        call.kind = Call::kLock;
+        call.texture = streaming;
+        calls_->push_back(std::move(call));
+    }
+    return true;
 }
 
 SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, Color4 tint) {
@@ -444,17 +451,7 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, C
         if (!settled || !makeScaled(*e, texture, w, h, tint)) return nullptr;
     }
     if (e->scaledAlpha != alpha) {
-        void* out = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(e->scaled, nullptr, &out, &pitch) != 0) return nullptr;
-        writeTinted(e->scaledPixels, w, h, Color4{255, 255, 255, alpha}, out, pitch);
-        SDL_UnlockTexture(e->scaled);
-        if (calls_) {
-            Call call;
-            call.kind = Call::kLock;
-            call.texture = e->scaled;
-            calls_->push_back(std::move(call));
-        }
+        if (!rewrite(e->scaled, e->scaledPixels, w, h, Color4{255, 255, 255, alpha})) return nullptr;
         e->scaledAlpha = alpha;
     }
     return e->scaled;

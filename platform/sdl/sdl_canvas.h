@@ -120,6 +120,7 @@ class SdlCanvas : public Canvas {
     // colour on two frames running (software renderers); null until then.
     SDL_Texture* scaledTextureFor(const Texture& texture, int w, int h, Color4 tint);
     bool makeScaled(Upload& upload, const Texture& texture, int w, int h, Color4 tint);
+    bool rewrite(SDL_Texture* streaming, const std::vector<std::uint8_t>& pixels, int w, int h, Color4 tint);
     bool offOutput(const float* xs, const float* ys, int count) const;
     // The two ways a quad is drawn: a plain copy to `dst` (neither turned nor sheared) or two triangles.
     void copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip, Color4 tint);
