@@ -216,11 +216,14 @@ void SdlWindowHost::layOut() {
 }
 
 void SdlWindowHost::makeBackdrop(int outputW, int outputH) {
+    if (backdrop_ && backdropW_ == outputW && backdropH_ == outputH) return;
     if (backdrop_) SDL_DestroyTexture(backdrop_);
     backdrop_ = nullptr;
-    int pw = 0, ph = 0;
-    const std::vector<std::uint8_t> picture = backdropPicture(&pw, &ph);
-    const std::vector<std::uint8_t> px = engine::makeBackdrop(pw, ph, picture, outputW, outputH);
+    if (backdropPicture_.empty()) backdropPicture_ = backdropPicture(&backdropPictureW_, &backdropPictureH_);
+    backdropW_ = outputW;
+    backdropH_ = outputH;
+    const std::vector<std::uint8_t> px =
+        engine::makeBackdrop(backdropPictureW_, backdropPictureH_, backdropPicture_, outputW, outputH);
     backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, outputW, outputH);
     if (!backdrop_ || SDL_UpdateTexture(backdrop_, nullptr, px.data(), outputW * 4) != 0) {
         log::print("window", "no backdrop: %s", SDL_GetError());

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/application.h"
 #include "platform/core/input_record.h"
@@ -155,6 +156,10 @@ class SdlWindowHost {
     int frameW_ = 0, frameH_ = 0;
     ViewFrame frame_;
     SDL_Texture* backdrop_ = nullptr;  // the whole output's backdrop; only its sides are drawn
+    int backdropW_ = 0, backdropH_ = 0;  // the output size backdrop_ was made for
+    // The backdrop's picture, decoded once (a drag-resize lays the window out many times).
+    std::vector<std::uint8_t> backdropPicture_;
+    int backdropPictureW_ = 0, backdropPictureH_ = 0;
     double lastFrameMs_ = 0;
     std::uint64_t lastCounter_ = 0;  // the performance counter at the last update
     bool photoWanted_ = false;
