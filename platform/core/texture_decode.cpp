@@ -1,8 +1,10 @@
 #include "platform/core/texture_decode.h"
 
 #include <spng.h>
+#include <stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -13,19 +15,28 @@ namespace {
 // corrupt, and believing it would make a few bytes cost a gigabyte of memory before any pixel is read.
 constexpr std::uint32_t kMaxSide = 4096;
 
-// Two pixels at a time: most rows of the game's pictures are clear from end to end.
+// Eight pixels at a time, into four words: most rows of the game's pictures are clear from end to end.
 bool rowIsClear(const std::uint8_t* row, int width) {
-    int x = 0;
-    std::uint64_t alphas = 0;
-    for (; x + 1 < width; x += 2) {
-        std::uint64_t two;
-        std::memcpy(&two, row + std::size_t(x) * 4, sizeof two);
-        alphas |= two;
+    const std::size_t bytes = std::size_t(width) * 4;
+    std::uint64_t acc[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t two;
+            std::memcpy(&two, row + i + std::size_t(k) * 8, sizeof two);
+            acc[k] |= two;
+        }
     }
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t two;
+        std::memcpy(&two, row + i, sizeof two);
+        acc[0] |= two;
+    }
+    const std::uint64_t alphas = acc[0] | acc[1] | acc[2] | acc[3];
     // Bytes 3 and 7 of the word are the two alphas, whatever the machine's byte order.
     const std::uint8_t* a = reinterpret_cast<const std::uint8_t*>(&alphas);
     if (a[3] != 0 || a[7] != 0) return false;
-    return x == width || row[std::size_t(x) * 4 + 3] == 0;
+    return i == bytes || row[i + 3] == 0;
 }
 
 // The first and last pixel of a row that are not fully transparent; false for a clear row.
@@ -37,6 +48,47 @@ bool rowExtent(const std::uint8_t* row, int width, int* first, int* last) {
     *first = l;
     *last = r;
     return true;
+}
+
+std::vector<std::uint8_t> cropFrom(int width, const std::uint8_t* rgba, const PixelBox& box) {
+    std::vector<std::uint8_t> out(std::size_t(box.width) * std::size_t(box.height) * 4);
+    const std::size_t rowBytes = std::size_t(box.width) * 4;
+    for (int y = 0; y < box.height; ++y) {
+        std::memcpy(&out[std::size_t(y) * rowBytes],
+                    &rgba[(std::size_t(box.y + y) * std::size_t(width) + std::size_t(box.x)) * 4], rowBytes);
+    }
+    return out;
+}
+
+// The kept box of a picture of width x height pixels at rgba.
+PixelBox boxOf(int width, int height, const std::uint8_t* rgba) {
+    const std::size_t stride = std::size_t(width) * 4;
+    int top = 0, bottom = height - 1;
+    while (top < height && rowIsClear(&rgba[std::size_t(top) * stride], width)) ++top;
+    if (top == height) return PixelBox{0, 0, 1, 1};
+    while (rowIsClear(&rgba[std::size_t(bottom) * stride], width)) --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* row = &rgba[std::size_t(y) * stride];
+        // Only the columns not yet known to hold something need looking at.
+        for (int x = 0; x < left; ++x) {
+            if (row[std::size_t(x) * 4 + 3] != 0) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = width - 1; x > right; --x) {
+            if (row[std::size_t(x) * 4 + 3] != 0) {
+                right = x;
+                break;
+            }
+        }
+    }
+    left = std::max(left - 1, 0);
+    top = std::max(top - 1, 0);
+    right = std::min(right + 1, width - 1);
+    bottom = std::min(bottom + 1, height - 1);
+    return PixelBox{left, top, right - left + 1, bottom - top + 1};
 }
 
 // A PNG in memory opened for decoding with the limits every load uses: its header read and the size of
@@ -213,6 +265,26 @@ const char* readPalette(PngReader& png, IndexedRows* out) {
     return nullptr;
 }
 
+// The whole picture through libspng.
+bool spngWhole(const std::uint8_t* data, std::size_t size, int* width, int* height,
+               std::vector<std::uint8_t>* rgba, std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    PngReader png;
+    if (const char* why = png.open(data, size)) return fail(why);
+    const spng_ihdr& ihdr = png.ihdr;
+    if (png.outSize != std::size_t(ihdr.width) * ihdr.height * 4) return fail("unexpected decoded size");
+    std::vector<std::uint8_t> out(png.outSize);
+    const int rc = spng_decode_image(png.ctx.get(), out.data(), out.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    if (rc != 0) return fail(spng_strerror(rc));
+    *width = int(ihdr.width);
+    *height = int(ihdr.height);
+    *rgba = std::move(out);
+    return true;
+}
+
 // Decodes row by row, finding the kept box on the way, so the whole picture is never held at once.
 // Interlaced files (their rows come in seven passes) are decoded whole and trimmed after.
 bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d) {
@@ -225,7 +297,7 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
     const int w = int(png.ihdr.width), h = int(png.ihdr.height);
     if (png.outSize != std::size_t(w) * 4 * std::size_t(h)) return fail("unexpected decoded size");
     if (png.ihdr.interlace_method != SPNG_INTERLACE_NONE) {
-        d->decoded = decodePng(data, size, &d->w, &d->h, &d->rgba, &d->error);
+        d->decoded = spngWhole(data, size, &d->w, &d->h, &d->rgba, &d->error);
         if (!d->decoded) return false;
         d->box = keptBox(d->w, d->h, d->rgba);
         if (!(d->box == PixelBox{0, 0, w, h})) d->rgba = cropPixels(w, d->rgba, d->box);
@@ -237,6 +309,236 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
                           ? decodeRows(png, SPNG_FMT_PNG, 0, palette, d)
                           : decodeRows(png, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, RgbaRows{}, d);
     return why ? fail(why) : true;
+}
+
+// --- stb_image, for the files it reads exactly as libspng does ---------------------------------------
+//
+// stb_image decodes a whole PNG in one go, several times faster than libspng over zlib on the game's
+// mostly clear palette pictures, but it is the more lenient of the two: it ignores what it does not use,
+// reads a palette index past the palette's end from an unset table, and grows its inflate buffer as far
+// as the stream asks. So it is only handed files that the walk below finds plain - a sound header within
+// the size caps, each known chunk well formed and where it belongs - and whose densest possible image data
+// stays under a cap; the palette is padded to 256 entries so every index reads a set entry, and a pixel of
+// a padded entry makes the file go to libspng. Every other file, and every file stb refuses, goes to
+// libspng as before, whose verdict and reason stand: stb's own reason is never read (it is thread-local in
+// this version, but the one for an unknown chunk is a shared buffer), and its global switches (flip on
+// load, the iPhone conversion) are never touched.
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Deflate's best case turns a byte into at most 1032 (258-byte copies of two bits each).
+constexpr std::size_t kDeflateMaxRatio = 1032;
+constexpr std::size_t kStbInflateCap = 256u << 20;
+
+std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+bool isType(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// The bit depths each colour type allows (bit d set for depth d), by colour type.
+constexpr std::uint32_t kDepthsOf[7] = {
+    1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16,  // grey
+    0,
+    1u << 8 | 1u << 16,                       // RGB
+    1u << 1 | 1u << 2 | 1u << 4 | 1u << 8,    // palette
+    1u << 8 | 1u << 16,                       // grey and alpha
+    0,
+    1u << 8 | 1u << 16};                      // RGBA
+
+// The ancillary chunks libspng reads and checks before it decodes; stb skips them all, so a file with one
+// goes to libspng (tRNS and bKGD, the ones the game's files have, are checked here instead).
+constexpr const char* kCheckedAncillary[] = {"cHRM", "gAMA", "iCCP", "sBIT", "sRGB", "hIST", "pHYs", "sPLT",
+                                             "tIME", "tEXt", "zTXt", "iTXt", "oFFs", "pCAL", "sCAL", "eXIf"};
+
+// What the walk found of a plain file.
+struct PlainPng {
+    std::uint32_t width = 0, height = 0;
+    std::uint8_t depth = 0, colour = 0;
+    std::size_t plteAt = 0, plteEnd = 0;  // the PLTE chunk, from its length to the end of its CRC
+    std::uint32_t entries = 0;
+    bool seenData = false, dataDone = false, seenTrns = false, seenBkgd = false;
+    std::size_t dataBytes = 0;
+};
+
+// The header chunk, right after the signature: sides within the cap, a depth its colour type allows, the
+// only compression and filter methods there are, rows in order or in Adam7's passes.
+bool plainHeader(const std::uint8_t* chunk, PlainPng* png) {
+    if (be32(chunk) != 13 || !isType(chunk + 4, "IHDR")) return false;
+    const std::uint8_t* f = chunk + 8;
+    png->width = be32(f);
+    png->height = be32(f + 4);
+    png->depth = f[8];
+    png->colour = f[9];
+    if (png->width == 0 || png->height == 0 || png->width > kMaxSide || png->height > kMaxSide) return false;
+    if (png->colour > 6 || png->depth > 16 || !(kDepthsOf[png->colour] >> png->depth & 1u)) return false;
+    return f[10] == 0 && f[11] == 0 && f[12] <= 1;
+}
+
+// A transparency sample stb compares as libspng does: within the bit depth (stb drops the high byte).
+bool sampleFits(const std::uint8_t* p, std::uint8_t depth) { return be16(p) < (1u << depth); }
+
+bool plainTrns(const std::uint8_t* body, std::uint32_t len, PlainPng* png) {
+    if (png->seenTrns || png->seenData) return false;
+    png->seenTrns = true;
+    switch (png->colour) {
+        case 3: return png->entries > 0 && len <= png->entries;
+        case 0: return len == 2 && sampleFits(body, png->depth);
+        case 2:
+            return len == 6 && sampleFits(body, png->depth) && sampleFits(body + 2, png->depth) &&
+                   sampleFits(body + 4, png->depth);
+        default: return false;
+    }
+}
+
+bool plainBkgd(const std::uint8_t* body, std::uint32_t len, PlainPng* png) {
+    if (png->seenBkgd || png->seenData) return false;
+    png->seenBkgd = true;
+    if (png->colour == 3) return png->entries > 0 && len == 1 && body[0] < png->entries;
+    return len == ((png->colour & 2) ? 6u : 2u);
+}
+
+// One chunk after the header; false when it makes the file not plain.
+bool plainChunk(const std::uint8_t* data, std::size_t at, std::size_t end, PlainPng* png) {
+    const std::uint32_t len = be32(data + at);
+    const std::uint8_t* type = data + at + 4;
+    const std::uint8_t* body = data + at + 8;
+    for (int i = 0; i < 4; ++i) {
+        const int letter = type[i] | 0x20;
+        if (letter < 'a' || letter > 'z') return false;
+    }
+    if (isType(type, "IDAT")) {
+        if (png->dataDone) return false;
+        png->seenData = true;
+        png->dataBytes += len;
+        return true;
+    }
+    png->dataDone = png->seenData;
+    if (isType(type, "PLTE")) {
+        if (png->colour != 3 || png->entries || png->seenData || len == 0 || len % 3 || len > 768) return false;
+        png->entries = len / 3;
+        png->plteAt = at;
+        png->plteEnd = end;
+        return true;
+    }
+    if (isType(type, "tRNS")) return plainTrns(body, len, png);
+    if (isType(type, "bKGD")) return plainBkgd(body, len, png);
+    if (!(type[0] & 0x20) || (type[2] & 0x20)) return false;  // an unknown critical chunk, or a reserved type
+    for (const char* name : kCheckedAncillary) {
+        if (isType(type, name)) return false;
+    }
+    return true;
+}
+
+// Walks the chunks up to IEND; true for a plain file (see above), with what it found in *png.
+bool walkPlain(const std::uint8_t* data, std::size_t size, PlainPng* png) {
+    constexpr std::size_t kHeaderEnd = 8 + 25;
+    // stb takes the size as an int, the padded palette included.
+    if (!data || size < kHeaderEnd || size > std::size_t(INT_MAX) - 1024) return false;
+    if (std::memcmp(data, kSignature, 8) != 0 || !plainHeader(data + 8, png)) return false;
+    for (std::size_t at = kHeaderEnd; size - at >= 12;) {
+        const std::uint32_t len = be32(data + at);
+        if (len > size - at - 12) return false;
+        const std::size_t end = at + 12 + len;
+        if (isType(data + at + 4, "IEND")) {
+            const bool palette = png->colour == 3;
+            return png->seenData && (!palette || png->entries > 0) &&
+                   png->dataBytes <= kStbInflateCap / kDeflateMaxRatio;
+        }
+        if (!plainChunk(data, at, end, png)) return false;
+        at = end;
+    }
+    return false;
+}
+
+// The file as stb is handed it. A palette smaller than its bit depth can index is padded to 256 entries
+// of one colour none of the file's entries has (opaque, as tRNS covers only the file's entries), so an
+// index past the file's palette shows as that colour instead of stb's unset table.
+struct StbInput {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::vector<std::uint8_t> padded;
+    bool mayStray = false;
+    std::uint8_t stray[4] = {0, 0x5a, 0xa5, 255};
+};
+
+void padPalette(const std::uint8_t* data, std::size_t size, const PlainPng& png, StbInput* in) {
+    in->data = data;
+    in->size = size;
+    if (png.colour != 3 || png.entries >= (1u << png.depth)) return;
+    const std::uint8_t* entries = data + png.plteAt + 8;
+    // Of the 256 reds beside this green and blue, the file's entries take at most 255.
+    bool taken[256] = {};
+    for (std::uint32_t i = 0; i < png.entries; ++i) {
+        const std::uint8_t* e = entries + std::size_t(i) * 3;
+        if (e[1] == in->stray[1] && e[2] == in->stray[2]) taken[e[0]] = true;
+    }
+    int red = 0;
+    while (taken[red]) ++red;
+    in->stray[0] = std::uint8_t(red);
+    std::vector<std::uint8_t>& out = in->padded;
+    out.reserve(size + 768);
+    out.insert(out.end(), data, data + png.plteAt);
+    const std::uint8_t head[8] = {0, 0, 768 >> 8, 768 & 0xff, 'P', 'L', 'T', 'E'};
+    out.insert(out.end(), head, head + 8);
+    out.insert(out.end(), entries, entries + std::size_t(png.entries) * 3);
+    for (std::uint32_t i = png.entries; i < 256; ++i) out.insert(out.end(), in->stray, in->stray + 3);
+    out.insert(out.end(), 4, 0);  // the CRC, which stb does not read
+    out.insert(out.end(), data + png.plteEnd, data + size);
+    in->data = out.data();
+    in->size = out.size();
+    in->mayStray = true;
+}
+
+// A picture stb decoded, in stb's own buffer.
+struct StbPicture {
+    std::unique_ptr<stbi_uc, void (*)(void*)> px{nullptr, stbi_image_free};
+    int w = 0, h = 0;
+    bool mayStray = false;
+    std::uint32_t stray = 0;
+
+    // Whether any of `count` pixels from p is of a padded palette entry.
+    bool strays(const std::uint8_t* p, std::size_t count) const {
+        if (!mayStray) return false;
+        bool found = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, p + i * 4, sizeof v);
+            found |= v == stray;
+        }
+        return found;
+    }
+};
+
+// Decodes a plain file with stb into *pic; false for a file that is not plain or that stb refuses.
+bool stbDecode(const std::uint8_t* data, std::size_t size, StbPicture* pic) {
+    PlainPng png;
+    if (!walkPlain(data, size, &png)) return false;
+    StbInput in;
+    padPalette(data, size, png, &in);
+    int w = 0, h = 0, channels = 0;
+    pic->px.reset(stbi_load_from_memory(in.data, int(in.size), &w, &h, &channels, 4));
+    if (!pic->px || w != int(png.width) || h != int(png.height)) return false;
+    pic->w = w;
+    pic->h = h;
+    pic->mayStray = in.mayStray;
+    std::memcpy(&pic->stray, in.stray, sizeof pic->stray);
+    return true;
+}
+
+// Fills *d with a picture stb decoded, trimmed to its kept box or whole; false (and *d left alone) when a
+// pixel names no entry of the file's palette.
+bool takeStbPicture(const StbPicture& pic, bool trim, DecodedPicture* d) {
+    const PixelBox box = trim ? boxOf(pic.w, pic.h, pic.px.get()) : PixelBox{0, 0, pic.w, pic.h};
+    std::vector<std::uint8_t> kept = cropFrom(pic.w, pic.px.get(), box);
+    if (pic.strays(kept.data(), kept.size() / 4)) return false;
+    d->w = pic.w;
+    d->h = pic.h;
+    d->box = box;
+    d->rgba = std::move(kept);
+    d->decoded = true;
+    return true;
 }
 
 }  // namespace
@@ -258,69 +560,35 @@ std::vector<std::uint8_t> checkerPixels(int width, int height) {
 }
 
 std::vector<std::uint8_t> cropPixels(int width, const std::vector<std::uint8_t>& rgba, const PixelBox& box) {
-    std::vector<std::uint8_t> out(std::size_t(box.width) * std::size_t(box.height) * 4);
-    const std::size_t rowBytes = std::size_t(box.width) * 4;
-    for (int y = 0; y < box.height; ++y) {
-        std::memcpy(&out[std::size_t(y) * rowBytes],
-                    &rgba[(std::size_t(box.y + y) * std::size_t(width) + std::size_t(box.x)) * 4], rowBytes);
-    }
-    return out;
+    return cropFrom(width, rgba.data(), box);
 }
 
 PixelBox keptBox(int width, int height, const std::vector<std::uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < std::size_t(width) * std::size_t(height) * 4) {
         return PixelBox{0, 0, std::max(width, 0), std::max(height, 0)};
     }
-    const std::size_t stride = std::size_t(width) * 4;
-    int top = 0, bottom = height - 1;
-    while (top < height && rowIsClear(&rgba[std::size_t(top) * stride], width)) ++top;
-    if (top == height) return PixelBox{0, 0, 1, 1};
-    while (rowIsClear(&rgba[std::size_t(bottom) * stride], width)) --bottom;
-    int left = width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* row = &rgba[std::size_t(y) * stride];
-        // Only the columns not yet known to hold something need looking at.
-        for (int x = 0; x < left; ++x) {
-            if (row[std::size_t(x) * 4 + 3] != 0) {
-                left = x;
-                break;
-            }
-        }
-        for (int x = width - 1; x > right; --x) {
-            if (row[std::size_t(x) * 4 + 3] != 0) {
-                right = x;
-                break;
-            }
-        }
-    }
-    left = std::max(left - 1, 0);
-    top = std::max(top - 1, 0);
-    right = std::min(right + 1, width - 1);
-    bottom = std::min(bottom + 1, height - 1);
-    return PixelBox{left, top, right - left + 1, bottom - top + 1};
+    return boxOf(width, height, rgba.data());
 }
 
 bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* height,
                std::vector<std::uint8_t>* rgba, std::string* error) {
-    auto fail = [&](const char* why) {
-        if (error) *error = why;
-        return false;
-    };
-    PngReader png;
-    if (const char* why = png.open(data, size)) return fail(why);
-    const spng_ihdr& ihdr = png.ihdr;
-    if (png.outSize != std::size_t(ihdr.width) * ihdr.height * 4) return fail("unexpected decoded size");
-    std::vector<std::uint8_t> out(png.outSize);
-    const int rc = spng_decode_image(png.ctx.get(), out.data(), out.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-    if (rc != 0) return fail(spng_strerror(rc));
-    *width = int(ihdr.width);
-    *height = int(ihdr.height);
-    *rgba = std::move(out);
-    return true;
+    StbPicture pic;
+    if (stbDecode(data, size, &pic)) {
+        const std::size_t pixels = std::size_t(pic.w) * std::size_t(pic.h);
+        if (!pic.strays(pic.px.get(), pixels)) {
+            rgba->assign(pic.px.get(), pic.px.get() + pixels * 4);
+            *width = pic.w;
+            *height = pic.h;
+            return true;
+        }
+    }
+    return spngWhole(data, size, width, height, rgba, error);
 }
 
 void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, DecodedPicture* d) {
     d->found = true;
+    StbPicture pic;
+    if (stbDecode(data, size, &pic) && takeStbPicture(pic, trim, d)) return;
     if (trim) {
         if (!decodeTrimmed(data, size, d)) {
             d->decoded = false;
@@ -328,8 +596,13 @@ void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, Decode
         }
         return;
     }
-    d->decoded = decodePng(data, size, &d->w, &d->h, &d->rgba, &d->error);
+    d->decoded = spngWhole(data, size, &d->w, &d->h, &d->rgba, &d->error);
     if (d->decoded) d->box = PixelBox{0, 0, d->w, d->h};
+}
+
+bool decodesWithStb(const std::uint8_t* data, std::size_t size) {
+    PlainPng png;
+    return walkPlain(data, size, &png);
 }
 
 bool readPngSize(const std::vector<std::uint8_t>& bytes, int* width, int* height) {

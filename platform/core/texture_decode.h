@@ -53,6 +53,10 @@ struct DecodedPicture {
 // Trimming decodes row by row, so clear rows above what the picture shows are never held.
 void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, DecodedPicture* picture);
 
+// Whether a PNG is one that stb_image decodes: a plain file (see texture_decode.cpp) of image data small
+// enough. Every other file is libspng's, and so is one stb refuses.
+bool decodesWithStb(const std::uint8_t* data, std::size_t size);
+
 // The size a PNG's header gives, checked as the decoder checks it; false for anything it refuses.
 bool readPngSize(const std::vector<std::uint8_t>& bytes, int* width, int* height);
 
