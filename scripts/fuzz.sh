@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) over
-# zlib, libspng, libtiff and pugixml built from Debian's sources with the same instrumentation, and runs
+# zlib, libspng, stb_image, libtiff and pugixml built from Debian's sources with the same instrumentation, and runs
 # each one on its seed corpus.
 #
 #   scripts/fuzz.sh [--build DIR] [--seconds N] [--clang CLANG++] [--jobs J] [--parallel] [--assets DIR]

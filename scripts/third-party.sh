@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds static zlib, libspng, libtiff and pugixml from Debian's own source packages (the versions the
-# desktop build links, with Debian's patches), for a target the system's libraries cannot serve:
+# Builds static zlib, libspng, libtiff, pugixml and stb_image from Debian's own source packages (the
+# versions the desktop build links, with Debian's patches), for a target the system's libraries cannot
+# serve:
 #
 #   scripts/third-party.sh FLAVOUR DIR
 #
@@ -15,7 +16,7 @@
 # of the packages' tools, tests or documentation.
 set -euo pipefail
 
-usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; }
 [ $# -eq 2 ] || { usage >&2; exit 2; }
 flavour="$1"
 dir="$(mkdir -p "$2" && cd "$2" && pwd)"
@@ -27,6 +28,7 @@ packages=(
     "libspng 0.7.3-3"
     "pugixml 1.13-0.2"
     "tiff 4.5.0-6+deb12u4"
+    "libstb 0.0~git20220908.8b5f1f3+ds-1"
 )
 
 case "$flavour" in
@@ -136,6 +138,15 @@ build_libspng() {
     (cd "$1" && "$cc" $cflags -DSPNG_STATIC -DSPNG_DISABLE_OPT=1 -I"$prefix/include" -c "$2/spng/spng.c" \
         -o spng.o && rm -f libspng.a && "$ar" rcs libspng.a spng.o) &&
         cp "$1/libspng.a" "$prefix/lib/" && cp "$2/spng/spng.h" "$prefix/include/"
+}
+
+build_libstb() {
+    # stb_image alone, as Debian compiles it into libstb: the header's implementation with none of its
+    # options set.
+    (cd "$1" && printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n' > stb_image.c &&
+        "$cc" $cflags -I"$2" -c stb_image.c -o stb_image.o && rm -f libstb.a &&
+        "$ar" rcs libstb.a stb_image.o) &&
+        cp "$1/libstb.a" "$prefix/lib/" && cp "$2/stb_image.h" "$prefix/include/"
 }
 
 cmake_build() {

@@ -322,7 +322,9 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
 // a padded entry makes the file go to libspng. Every other file, and every file stb refuses, goes to
 // libspng as before, whose verdict and reason stand: stb's own reason is never read (it is thread-local in
 // this version, but the one for an unknown chunk is a shared buffer), and its global switches (flip on
-// load, the iPhone conversion) are never touched.
+// load, the iPhone conversion) are never touched. One check stb leaves out and costs a second inflate to
+// make: the image data's own checksum (chunk CRCs were already skipped), so image data that inflates to
+// the right size but fails only its checksum now gives the pixels it holds.
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Deflate's best case turns a byte into at most 1032 (258-byte copies of two bits each).
@@ -416,7 +418,8 @@ bool plainChunk(const std::uint8_t* data, std::size_t at, std::size_t end, Plain
     }
     png->dataDone = png->seenData;
     if (isType(type, "PLTE")) {
-        if (png->colour != 3 || png->entries || png->seenData || len == 0 || len % 3 || len > 768) return false;
+        if (png->colour != 3 || png->entries || png->seenData) return false;
+        if (len == 0 || len % 3 || len > 768) return false;
         png->entries = len / 3;
         png->plteAt = at;
         png->plteEnd = end;

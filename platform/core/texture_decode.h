@@ -6,6 +6,10 @@
 // and every buffer they get back. Errors come back as a short reason (libspng's wording), for the caller
 // to log as it sees fit.
 //
+// Two decoders. stb_image (Debian's libstb) decodes every file it reads exactly as libspng does, which
+// a walk of the file's chunks decides before stb allocates anything; libspng decodes the rest and has the
+// last word on any file stb refuses, so which one ran never shows in the pixels, the box or the verdict.
+//
 // The kept box. Most of the game's pictures lie on a large, mostly transparent common canvas. The box
 // kept of a picture is the box around its pixels that are not fully transparent, grown by one pixel on
 // every side that has room (so a filtered edge blends towards transparency as it does in the whole
@@ -50,7 +54,8 @@ struct DecodedPicture {
 };
 
 // Decodes a file's bytes into *picture (marking it found), trimmed to its kept box when `trim` is set.
-// Trimming decodes row by row, so clear rows above what the picture shows are never held.
+// stb decodes the whole picture and the kept box is copied out of it; libspng trims row by row, so clear
+// rows above what the picture shows are never held.
 void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, DecodedPicture* picture);
 
 // Whether a PNG is one that stb_image decodes: a plain file (see texture_decode.cpp) of image data small

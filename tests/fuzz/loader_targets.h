@@ -7,9 +7,11 @@
 //   embedded_image   the bytes as the picture embedded in a definition: compressed (zlib or gzip by the
 //                    first byte), base64-encoded and put into a small definition, so TIFF and PNG decoding
 //                    are fuzzed behind the inflate and base64 layers they sit behind in real files
-//   png              the bytes as a PNG file for the texture loader
+//   png              the bytes as a PNG file for the texture loader, whole and trimmed, held to libspng's
+//                    reading of the same bytes wherever libspng reads them too
 #pragma once
 
+#include <spng.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -24,6 +26,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/texture.h"
+#include "platform/core/texture_decode.h"
 #include "platform/particles/particle_definition.h"
 #include "platform/particles/particle_system.h"
 
@@ -147,13 +150,50 @@ inline int embeddedImage(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// libspng's whole RGBA8 decode, as the loader asks for it; false where libspng refuses the file.
+inline bool spngPixels(const std::uint8_t* data, std::size_t size, int* w, int* h,
+                       std::vector<std::uint8_t>* rgba) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    if (!ctx) return false;
+    spng_set_image_limits(ctx, 4096, 4096);
+    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
+    spng_ihdr ihdr{};
+    std::size_t bytes = 0;
+    bool ok = spng_set_png_buffer(ctx, data, size) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
+              spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0;
+    if (ok) {
+        rgba->resize(bytes);
+        ok = spng_decode_image(ctx, rgba->data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    }
+    spng_ctx_free(ctx);
+    *w = int(ihdr.width);
+    *h = int(ihdr.height);
+    return ok;
+}
+
 inline int png(const std::uint8_t* data, std::size_t size) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     std::string error;
-    if (engine::decodePng(data, size, &w, &h, &rgba, &error)) {
+    const bool whole = engine::decodePng(data, size, &w, &h, &rgba, &error);
+    if (whole) {
         // A decoded picture is exactly what it claims to be.
         if (w <= 0 || h <= 0 || rgba.size() != std::size_t(w) * std::size_t(h) * 4) __builtin_trap();
+        // The faster decoder is only handed files it reads as libspng does: where libspng reads the file
+        // too (it also checks the image data's checksum, which stb skips), the pixels are the same.
+        int sw = 0, sh = 0;
+        std::vector<std::uint8_t> reference;
+        if (spngPixels(data, size, &sw, &sh, &reference) && (sw != w || sh != h || reference != rgba))
+            __builtin_trap();
+    }
+    engine::DecodedPicture trimmed;
+    engine::decodePicture(data, size, true, &trimmed);
+    if (trimmed.decoded && whole) {
+        // Trimmed, the same picture's kept box and nothing else.
+        const engine::PixelBox box = engine::keptBox(w, h, rgba);
+        if (trimmed.w != w || trimmed.h != h || !(trimmed.box == box) ||
+            trimmed.rgba != engine::cropPixels(w, rgba, box))
+            __builtin_trap();
     }
     return 0;
 }
