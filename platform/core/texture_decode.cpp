@@ -322,9 +322,8 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
 // a padded entry makes the file go to libspng. Every other file, and every file stb refuses, goes to
 // libspng as before, whose verdict and reason stand: stb's own reason is never read (it is thread-local in
 // this version, but the one for an unknown chunk is a shared buffer), and its global switches (flip on
-// load, the iPhone conversion) are never touched. One check stb leaves out and costs a second inflate to
-// make: the image data's own checksum (chunk CRCs were already skipped), so image data that inflates to
-// the right size but fails only its checksum now gives the pixels it holds.
+// load, the iPhone conversion) are never touched. Neither decoder checks a checksum: stb has none, and
+// libspng, told to use chunks whatever their CRC, skips the image data's checksum along with them.
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Deflate's best case turns a byte into at most 1032 (258-byte copies of two bits each).
@@ -385,7 +384,7 @@ bool plainTrns(const std::uint8_t* body, std::uint32_t len, PlainPng* png) {
     if (png->seenTrns || png->seenData) return false;
     png->seenTrns = true;
     switch (png->colour) {
-        case 3: return png->entries > 0 && len <= png->entries;
+        case 3: return png->entries > 0 && len > 0 && len <= png->entries;
         case 0: return len == 2 && sampleFits(body, png->depth);
         case 2:
             return len == 6 && sampleFits(body, png->depth) && sampleFits(body + 2, png->depth) &&
@@ -446,7 +445,7 @@ bool walkPlain(const std::uint8_t* data, std::size_t size, PlainPng* png) {
         const std::size_t end = at + 12 + len;
         if (isType(data + at + 4, "IEND")) {
             const bool palette = png->colour == 3;
-            return png->seenData && (!palette || png->entries > 0) &&
+            return len == 0 && png->seenData && (!palette || png->entries > 0) &&
                    png->dataBytes <= kStbInflateCap / kDeflateMaxRatio;
         }
         if (!plainChunk(data, at, end, png)) return false;

@@ -180,7 +180,7 @@ inline int png(const std::uint8_t* data, std::size_t size) {
         // A decoded picture is exactly what it claims to be.
         if (w <= 0 || h <= 0 || rgba.size() != std::size_t(w) * std::size_t(h) * 4) __builtin_trap();
         // The faster decoder is only handed files it reads as libspng does: where libspng reads the file
-        // too (it also checks the image data's checksum, which stb skips), the pixels are the same.
+        // too, the pixels are the same.
         int sw = 0, sh = 0;
         std::vector<std::uint8_t> reference;
         if (spngPixels(data, size, &sw, &sh, &reference) && (sw != w || sh != h || reference != rgba))
