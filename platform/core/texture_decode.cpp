@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -356,9 +357,10 @@ constexpr const char* kCheckedAncillary[] = {"cHRM", "gAMA", "iCCP", "sBIT", "sR
 // What the walk found of a plain file.
 struct PlainPng {
     std::uint32_t width = 0, height = 0;
-    std::uint8_t depth = 0, colour = 0;
+    std::uint8_t depth = 0, colour = 0, interlace = 0;
     std::size_t plteAt = 0, plteEnd = 0;  // the PLTE chunk, from its length to the end of its CRC
     std::uint32_t entries = 0;
+    std::size_t trnsAt = 0, dataAt = 0;   // the tRNS chunk and the first IDAT chunk, at their length
     bool seenData = false, dataDone = false, seenTrns = false, seenBkgd = false;
     std::size_t dataBytes = 0;
 };
@@ -374,6 +376,7 @@ bool plainHeader(const std::uint8_t* chunk, PlainPng* png) {
     png->colour = f[9];
     if (png->width == 0 || png->height == 0 || png->width > kMaxSide || png->height > kMaxSide) return false;
     if (png->colour > 6 || png->depth > 16 || !(kDepthsOf[png->colour] >> png->depth & 1u)) return false;
+    png->interlace = f[12];
     return f[10] == 0 && f[11] == 0 && f[12] <= 1;
 }
 
@@ -400,6 +403,14 @@ bool plainBkgd(const std::uint8_t* body, std::uint32_t len, PlainPng* png) {
     return len == ((png->colour & 2) ? 6u : 2u);
 }
 
+// The zlib header of the image data as zlib takes it (stb reads no window size): deflate, a window of at
+// most 32 KiB, no preset dictionary, its check bits right.
+bool zlibHeaderFits(const std::uint8_t* body, std::uint32_t len) {
+    if (len < 2) return false;
+    const unsigned cmf = body[0], flg = body[1];
+    return (cmf & 15) == 8 && (cmf >> 4) <= 7 && !(flg & 32) && (cmf * 256 + flg) % 31 == 0;
+}
+
 // One chunk after the header; false when it makes the file not plain.
 bool plainChunk(const std::uint8_t* data, std::size_t at, std::size_t end, PlainPng* png) {
     const std::uint32_t len = be32(data + at);
@@ -411,6 +422,10 @@ bool plainChunk(const std::uint8_t* data, std::size_t at, std::size_t end, Plain
     }
     if (isType(type, "IDAT")) {
         if (png->dataDone) return false;
+        if (!png->seenData) {
+            png->dataAt = at;
+            if (!zlibHeaderFits(body, len)) return false;
+        }
         png->seenData = true;
         png->dataBytes += len;
         return true;
@@ -424,7 +439,10 @@ bool plainChunk(const std::uint8_t* data, std::size_t at, std::size_t end, Plain
         png->plteEnd = end;
         return true;
     }
-    if (isType(type, "tRNS")) return plainTrns(body, len, png);
+    if (isType(type, "tRNS")) {
+        png->trnsAt = at;
+        return plainTrns(body, len, png);
+    }
     if (isType(type, "bKGD")) return plainBkgd(body, len, png);
     if (!(type[0] & 0x20) || (type[2] & 0x20)) return false;  // an unknown critical chunk, or a reserved type
     for (const char* name : kCheckedAncillary) {
@@ -514,9 +532,7 @@ struct StbPicture {
 };
 
 // Decodes a plain file with stb into *pic; false for a file that is not plain or that stb refuses.
-bool stbDecode(const std::uint8_t* data, std::size_t size, StbPicture* pic) {
-    PlainPng png;
-    if (!walkPlain(data, size, &png)) return false;
+bool stbDecode(const std::uint8_t* data, std::size_t size, const PlainPng& png, StbPicture* pic) {
     StbInput in;
     padPalette(data, size, png, &in);
     int w = 0, h = 0, channels = 0;
@@ -539,6 +555,109 @@ bool takeStbPicture(const StbPicture& pic, bool trim, DecodedPicture* d) {
     d->h = pic.h;
     d->box = box;
     d->rgba = std::move(kept);
+    d->decoded = true;
+    return true;
+}
+
+// --- 8-bit palette files, trimmed: stb's inflate, and the rows trimmed on their indices -----------------
+//
+// stb's whole decode writes six bytes a pixel of the whole canvas (inflated rows, unfiltered indices, RGBA),
+// which costs more than the decode itself once several workers share the memory. The game's pictures are
+// mostly 8-bit palette files on a large clear canvas, so those, when trimmed, are inflated by stb's zlib
+// decoder in one go into a buffer of exactly the rows' size (a stream that would go past it is refused),
+// unfiltered in place and trimmed on their indices by the same KeptRows as libspng's rows.
+
+// The image data in one piece: the IDAT chunk itself when there is one, else the chunks copied together.
+void imageData(const std::uint8_t* data, const PlainPng& png, std::vector<std::uint8_t>* joined,
+               const std::uint8_t** z, std::size_t* size) {
+    *z = data + png.dataAt + 8;
+    *size = png.dataBytes;
+    if (be32(data + png.dataAt) == png.dataBytes) return;
+    joined->reserve(png.dataBytes);
+    for (std::size_t at = png.dataAt; joined->size() < png.dataBytes;) {
+        const std::uint32_t len = be32(data + at);
+        joined->insert(joined->end(), data + at + 8, data + at + 8 + len);
+        at += 12 + std::size_t(len);
+    }
+    *z = joined->data();
+}
+
+std::uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes a row's filter in place, one byte a pixel; `prior` is the row above, unfiltered, or null for
+// the first row (whose row above counts as zeros).
+bool unfilterRow(int filter, std::uint8_t* cur, const std::uint8_t* prior, std::size_t width) {
+    static const std::uint8_t kZeros[kMaxSide] = {};
+    const std::uint8_t* up = prior ? prior : kZeros;
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (std::size_t i = 1; i < width; ++i) cur[i] = std::uint8_t(cur[i] + cur[i - 1]);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < width; ++i) cur[i] = std::uint8_t(cur[i] + up[i]);
+            return true;
+        case 3:
+            cur[0] = std::uint8_t(cur[0] + (up[0] >> 1));
+            for (std::size_t i = 1; i < width; ++i) {
+                cur[i] = std::uint8_t(cur[i] + ((cur[i - 1] + up[i]) >> 1));
+            }
+            return true;
+        case 4:
+            cur[0] = std::uint8_t(cur[0] + up[0]);
+            for (std::size_t i = 1; i < width; ++i) {
+                cur[i] = std::uint8_t(cur[i] + paeth(cur[i - 1], up[i], up[i - 1]));
+            }
+            return true;
+        default: return false;
+    }
+}
+
+// The RGBA8 each index stands for, from the file's PLTE and tRNS chunks.
+void paletteOf(const std::uint8_t* data, const PlainPng& png, IndexedRows* out) {
+    const std::uint8_t* plte = data + png.plteAt + 8;
+    const std::uint32_t alphas = png.trnsAt ? be32(data + png.trnsAt) : 0;
+    for (std::uint32_t i = 0; i < png.entries; ++i) {
+        const std::uint8_t a = i < alphas ? data[png.trnsAt + 8 + i] : 255;
+        const std::uint8_t px[4] = {plte[i * 3], plte[i * 3 + 1], plte[i * 3 + 2], a};
+        std::memcpy(out->rgba[i], px, 4);
+    }
+    out->entries = png.entries;
+}
+
+// The trimmed decode of a plain 8-bit palette file in rows; false, with *d untouched, when stb's inflate
+// refuses the data, a row's filter is unknown or an index names no entry: libspng then decides.
+bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPicture* d) {
+    const std::size_t w = png.width, h = png.height, stride = w + 1;
+    std::vector<std::uint8_t> joined;
+    const std::uint8_t* z = nullptr;
+    std::size_t zSize = 0;
+    imageData(data, png, &joined, &z, &zSize);
+    // Not a vector: its bytes would be zeroed first, only to be written over.
+    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[stride * h]);
+    const int got = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw.get()), int(stride * h),
+                                            reinterpret_cast<const char*>(z), int(zSize));
+    if (got != int(stride * h)) return false;
+    IndexedRows palette;
+    paletteOf(data, png, &palette);
+    KeptRows<IndexedRows> kept(int(w), int(h), palette);
+    const std::uint8_t* prior = nullptr;
+    for (std::size_t y = 0; y < h; ++y) {
+        std::uint8_t* row = raw.get() + y * stride;
+        if (!unfilterRow(row[0], row + 1, prior, w) || !palette.valid(row + 1, int(w))) return false;
+        std::memcpy(kept.row.data(), row + 1, w);
+        kept.take(int(y));
+        prior = row + 1;
+    }
+    DecodedPicture out;
+    kept.finish(&out);
+    d->w = out.w;
+    d->h = out.h;
+    d->box = out.box;
+    d->rgba = std::move(out.rgba);
     d->decoded = true;
     return true;
 }
@@ -574,8 +693,9 @@ PixelBox keptBox(int width, int height, const std::vector<std::uint8_t>& rgba) {
 
 bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* height,
                std::vector<std::uint8_t>* rgba, std::string* error) {
+    PlainPng png;
     StbPicture pic;
-    if (stbDecode(data, size, &pic)) {
+    if (walkPlain(data, size, &png) && stbDecode(data, size, png, &pic)) {
         const std::size_t pixels = std::size_t(pic.w) * std::size_t(pic.h);
         if (!pic.strays(pic.px.get(), pixels)) {
             rgba->assign(pic.px.get(), pic.px.get() + pixels * 4);
@@ -589,8 +709,13 @@ bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* heig
 
 void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, DecodedPicture* d) {
     d->found = true;
-    StbPicture pic;
-    if (stbDecode(data, size, &pic) && takeStbPicture(pic, trim, d)) return;
+    PlainPng png;
+    if (walkPlain(data, size, &png)) {
+        const bool indexed = trim && png.colour == 3 && png.depth == 8 && png.interlace == 0;
+        if (indexed && indexedTrimmed(data, png, d)) return;
+        StbPicture pic;
+        if (!indexed && stbDecode(data, size, png, &pic) && takeStbPicture(pic, trim, d)) return;
+    }
     if (trim) {
         if (!decodeTrimmed(data, size, d)) {
             d->decoded = false;
