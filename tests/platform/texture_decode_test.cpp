@@ -5,6 +5,8 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -169,13 +171,35 @@ Bytes packRow(const Format& f, const Bytes& samples, int from, int step, int cou
     return out;
 }
 
+int paethOf(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Filters a packed row (filter byte first) with filter `type` against the unfiltered row above (empty
+// for a pass's first row), as an encoder does; every filter appears, row by row.
+Bytes filtered(const Format& f, const Bytes& row, const Bytes& above, int type) {
+    const int bpp = std::max(1, samplesOf(f.colour) * f.depth / 8);
+    Bytes out = {std::uint8_t(type)};
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        const int a = i > std::size_t(bpp) ? row[i - bpp] : 0, b = above.empty() ? 0 : above[i];
+        const int c = i > std::size_t(bpp) && !above.empty() ? above[i - bpp] : 0;
+        const int predictions[5] = {0, a, b, (a + b) >> 1, paethOf(a, b, c)};
+        out.push_back(std::uint8_t(row[i] - predictions[type]));
+    }
+    return out;
+}
+
 // The filtered rows of the image data, in rows or in Adam7's seven passes.
 Bytes rawImage(const Format& f, const std::vector<Bytes>& rows, int w, int h) {
     Bytes raw;
     if (!f.adam7) {
+        Bytes above;
         for (int y = 0; y < h; ++y) {
             Bytes r = packRow(f, rows[y], 0, 1, w);
-            raw.insert(raw.end(), r.begin(), r.end());
+            Bytes coded = filtered(f, r, above, y % 5);
+            raw.insert(raw.end(), coded.begin(), coded.end());
+            above = r;
         }
         return raw;
     }
@@ -184,9 +208,12 @@ Bytes rawImage(const Format& f, const std::vector<Bytes>& rows, int w, int h) {
     for (const auto& p : kPass) {
         const int count = w > p[0] ? (w - p[0] + p[2] - 1) / p[2] : 0;
         if (count == 0) continue;
+        Bytes above;
         for (int y = p[1]; y < h; y += p[3]) {
             Bytes r = packRow(f, rows[y], p[0], p[2], count);
-            raw.insert(raw.end(), r.begin(), r.end());
+            Bytes coded = filtered(f, r, above, y % 5);
+            raw.insert(raw.end(), coded.begin(), coded.end());
+            above = r;
         }
     }
     return raw;
@@ -208,7 +235,8 @@ struct Extra {
     int at;
 };
 
-Bytes pngOf(const Format& f, int w, int h, const std::vector<Extra>& extras = {}, bool iend = true) {
+Bytes pngOf(const Format& f, int w, int h, const std::vector<Extra>& extras = {}, bool iend = true,
+            std::size_t pieces = 1) {
     std::mt19937 rng(std::uint32_t(f.colour * 100 + f.depth + (f.adam7 ? 7 : 0)));
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     chunk(&png, "IHDR", header(w, h, f.colour, f.depth, f.adam7));
@@ -224,7 +252,11 @@ Bytes pngOf(const Format& f, int w, int h, const std::vector<Extra>& extras = {}
     }
     if (!f.trns.empty()) chunk(&png, "tRNS", f.trns);
     extrasAt(1);
-    chunk(&png, "IDAT", zlibOf(rawImage(f, samplesFor(f, w, h, &rng), w, h)));
+    const Bytes z = zlibOf(rawImage(f, samplesFor(f, w, h, &rng), w, h));
+    for (std::size_t i = 0; i < pieces; ++i) {  // the image data in `pieces` IDAT chunks
+        chunk(&png, "IDAT", Bytes(z.begin() + long(z.size() * i / pieces),
+                                   z.begin() + long(z.size() * (i + 1) / pieces)));
+    }
     extrasAt(2);
     if (iend) chunk(&png, "IEND", {});
     return png;
@@ -260,9 +292,11 @@ TEST(TextureDecode, EveryColourTypeDepthAndLayoutDecodesAsLibspngDecodesIt) {
     for (const Format& f : kFormats) {
         for (const auto& [w, h] : {std::pair{1, 1}, std::pair{13, 9}, std::pair{37, 21}}) {
             SCOPED_TRACE(std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h));
-            const Bytes png = pngOf(f, w, h);
-            EXPECT_TRUE(decodesWithStb(png.data(), png.size()));
-            expectAsLibspng(png);
+            for (std::size_t pieces : {1, 3}) {
+                const Bytes png = pngOf(f, w, h, {}, true, pieces);
+                EXPECT_TRUE(decodesWithStb(png.data(), png.size()));
+                expectAsLibspng(png);
+            }
         }
     }
 }
