@@ -207,6 +207,13 @@ async function settledPlayButton(page) {
     return null;
 }
 
+// The page's clock at the first frame that shows the salon with its fade over, or 0.
+function salonOpenedAt(page, timeoutMs) {
+    return page.waitForFunction(() => Module.salonState().scene === 'salon' && performance.now(), null,
+                                { polling: 'raf', timeout: timeoutMs })
+        .then((h) => h.jsonValue()).catch(() => 0);
+}
+
 // Bytes that reached the page over the network, from the browser's own accounting.
 function countBytes(cdp) {
     const seen = new Map();
@@ -270,25 +277,46 @@ async function loadingChecks(launch, base) {
         await page.mouse.click(playAt.x, playAt.y);
         const waiting = await page.evaluate(() => !document.getElementById('loading').classList.contains('hidden'));
         if (held) writeFileSync(path.join(shotsDir, 'waiting-for-salon.png'), await page.screenshot());
-        s = await waitFor(page, 'the salon after the held tap', (st) => st.scene === 'salon', 30000);
-        const times = await page.evaluate(() => ({ now: performance.now(), rest: window.salonRestReadyAt,
-                                                    handed: window.salonHeldTapAt }));
-        const opened = times.now - tapped;
-        // What the tap waited for beyond the bytes still on their way (4 Mbit/s carry the salon's
-        // package in about 6 s, more than the title's opening takes).
-        const beyondDownload = times.now - Math.max(tapped, times.rest);
+        const openedAt = await salonOpenedAt(page, 30000);
+        s = await state(page);
+        const times = await page.evaluate(() => ({ rest: window.salonRestReadyAt, handed: window.salonHeldTapAt,
+                                                    later: window.salonLaterReadyAt || null }));
+        const opened = openedAt - tapped;
+        // What the tap waited for beyond the bytes still on their way.
+        const beyondDownload = openedAt - Math.max(tapped, times.rest);
         console.log(`     (the salon opened ${Math.round(opened)} ms after the tap, ` +
                     `${Math.round(beyondDownload)} ms after its package was mounted, ` +
                     `${held ? 'held' : 'not held'}; ${bytes()} bytes in all)`);
         check('a play tap before the salon package waits for it with the progress showing', !held || waiting,
               `held ${held}, progress showing ${waiting}`);
-        // The time itself is a measurement (printed above; the game's own opening takes about 1 s here,
-        // its 0.5 s fade included): what is checked is that the wait ends with the download.
         check('the held tap reaches the game as soon as the salon package is mounted',
               s.scene === 'salon' && (!held || (times.handed >= times.rest && times.handed - times.rest < 50)),
               `${s.scene}, mounted ${times.rest}, handed ${times.handed}`);
+        // The salon's package holds only what entering it and its cleaning phase read, so it is here
+        // by the time the title's opening is over; the salon is on screen within 1 s of the tap (the
+        // game's own opening, its 0.5 s fade included, takes most of it).
+        check('the salon opens within 1 s of a play tap 2.5 s into the title', openedAt > 0 && opened <= 1000,
+              `${Math.round(opened)} ms`);
         const problems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
         check('no asset problems after the wait', problems.length === 0, JSON.stringify(problems.slice(0, 5)));
+
+        // The third package is still on its way: the cleaning phase plays meanwhile.
+        const laterEarly = times.later === null;
+        const desk = s.members.shampoo_desk;
+        const deskAt = await toPage(page, desk.x, desk.y);
+        await page.mouse.move(deskAt.x, deskAt.y);
+        await page.mouse.down();
+        const picked = (await state(page)).members.tool;
+        await page.mouse.up();
+        console.log(`     (the third package ${laterEarly ? 'still on its way' : 'already here'} as the salon opened)`);
+        check('the shampoo answers before the third package is here', !laterEarly || picked === 1,
+              `third package early ${laterEarly}, tool ${picked}`);
+        const laterAt = await page.waitForFunction(() => window.salonLaterReadyAt, null, { timeout: 30000 })
+            .then((h) => h.jsonValue()).catch(() => null);
+        console.log(`     (the third package mounted ${laterAt ? Math.round(laterAt - openedAt) : '?'} ms after the ` +
+                    `salon opened, ${laterAt ? Math.round(laterAt - times.rest) : '?'} ms after the salon's; ` +
+                    `${bytes()} bytes in all)`);
+        check('the third package arrives after the salon\'s', laterAt > times.rest, `${laterAt} after ${times.rest}`);
 
         // Offline: the service worker has every file of the site.
         await cdp.send('Network.emulateNetworkConditions',
@@ -298,10 +326,13 @@ async function loadingChecks(launch, base) {
             for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
             const names = await caches.keys();
             const cache = names.length ? await caches.open(names[0]) : null;
-            return { controlled: !!navigator.serviceWorker.controller, names,
-                     files: cache ? (await cache.keys()).length : 0 };
+            const keys = cache ? await cache.keys() : [];
+            return { controlled: !!navigator.serviceWorker.controller, names, files: keys.length,
+                     urls: keys.map((r) => new URL(r.url).pathname.split('/').pop()) };
         });
         check('the service worker keeps the site', kept.controlled && kept.files >= 10, JSON.stringify(kept));
+        check('the service worker keeps all three data packages',
+              ['title.data', 'salon.data', 'later.data'].every((f) => kept.urls.includes(f)), JSON.stringify(kept.urls));
         await context.setOffline(true);
         await page.reload({ waitUntil: 'load' });
         await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
