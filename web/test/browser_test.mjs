@@ -207,9 +207,11 @@ async function settledPlayButton(page) {
     return null;
 }
 
-// The page's clock at the first frame that shows the salon with its fade over, or 0.
-function salonOpenedAt(page, timeoutMs) {
-    return page.waitForFunction(() => Module.salonState().scene === 'salon' && performance.now(), null,
+// The page's clock at the first frame that shows the salon with its fade over, or 0. The state is
+// read on every frame, but not before the 0.5 s fade can have ended: reading it takes the page's time.
+function salonOpenedAt(page, tapped, timeoutMs) {
+    return page.waitForFunction((from) => performance.now() > from && Module.salonState().scene === 'salon' &&
+                                          performance.now(), tapped + 450,
                                 { polling: 'raf', timeout: timeoutMs })
         .then((h) => h.jsonValue()).catch(() => 0);
 }
@@ -277,7 +279,7 @@ async function loadingChecks(launch, base) {
         await page.mouse.click(playAt.x, playAt.y);
         const waiting = await page.evaluate(() => !document.getElementById('loading').classList.contains('hidden'));
         if (held) writeFileSync(path.join(shotsDir, 'waiting-for-salon.png'), await page.screenshot());
-        const openedAt = await salonOpenedAt(page, 30000);
+        const openedAt = await salonOpenedAt(page, tapped, 30000);
         s = await state(page);
         const times = await page.evaluate(() => ({ rest: window.salonRestReadyAt, handed: window.salonHeldTapAt,
                                                     later: window.salonLaterReadyAt || null }));
@@ -357,6 +359,107 @@ async function loadingChecks(launch, base) {
     }
 }
 
+// One cleaning tool taken from its desk and rubbed over the left side, then the right, until each
+// side's flag is set (a move a rub step), and lifted.
+async function rubBothSides(page, desk, sides, flags) {
+    const deskAt = await toPage(page, desk[0], desk[1]);
+    await page.mouse.move(deskAt.x, deskAt.y);
+    await page.mouse.down();
+    for (let side = 0; side < 2; side++) {
+        const a = await toPage(page, sides[side][0], sides[side][1]);
+        const b = await toPage(page, sides[side][0] + 10, sides[side][1]);
+        for (let i = 0; i < 400; i++) {
+            const p = i % 2 ? b : a;
+            await page.mouse.move(p.x, p.y);
+            if (i % 20 === 19 && (await state(page)).members[flags[side]] === 1) break;
+        }
+    }
+    await page.mouse.up();
+}
+
+// The cleaning chain, as the scripted runs play it: shampoo, the shower, dryer and comb.
+async function cleaningChain(page) {
+    await rubBothSides(page, [130, 100], [[275, 450], [575, 450]], ['shampoo_left_done', 'shampoo_right_done']);
+    const shower = await toPage(page, 400, 933);
+    await page.mouse.click(shower.x, shower.y);
+    await waitFor(page, 'the shower', (st) => st.members.dryer_enabled === 1 && !st.listeners_paused, 6000);
+    await rubBothSides(page, [270, 75], [[365, 475], [665, 475]], ['dryer_left_done', 'dryer_right_done']);
+    await rubBothSides(page, [440, 55], [[365, 480], [665, 480]], ['comb_left_done', 'comb_right_done']);
+    return waitFor(page, 'every tool unlocked', (st) => st.members.all_tools_unlocked === 1, 3000);
+}
+
+// The third package held back on its way: the cleaning phase plays through without it; then a tool of
+// the third package waits for it with the progress showing, and works once it is here.
+async function laterPackageChecks(launch, base) {
+    const { context, profile } = await launch();
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        let release;
+        const gate = new Promise((resolve) => { release = resolve; });
+        await page.route('**/later.data', async (route) => {
+            await gate;
+            await route.continue();
+        });
+        await page.goto(base, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.salonRestReady || window.salonFailed, null, { timeout: 60000 });
+        const btn = await settledPlayButton(page);
+        const at = await toPage(page, btn.x, btn.y);
+        await page.mouse.click(at.x, at.y);
+        let s = await waitFor(page, 'the salon', (st) => st.scene === 'salon' && st.members.phase === 1, 10000);
+        const chainFrom = s.game_time;
+        s = await cleaningChain(page);
+        // How soon play can need the third package: the cleaning chain as fast as this test moves.
+        console.log(`     (the cleaning chain took ${(s.game_time - chainFrom).toFixed(1)} s of game time)`);
+        const problems = (st) => st.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+        const laterEarly = !(await page.evaluate(() => window.salonLaterReady || false));
+        check('the cleaning phase plays through before the third package is here',
+              laterEarly && s.members.all_tools_unlocked === 1 && problems(s).length === 0,
+              `third package early ${laterEarly}, unlocked ${s.members.all_tools_unlocked}, ` +
+                  JSON.stringify(problems(s).slice(0, 5)));
+
+        // The scissors' frames and sound are in the third package.
+        const desk = await toPage(page, s.members.scissor_desk.x, s.members.scissor_desk.y);
+        const hair = await toPage(page, 305, 410);
+        const overlay = () => page.evaluate(() => ({
+            shown: !document.getElementById('loading').classList.contains('hidden'),
+            text: document.getElementById('status').textContent }));
+        await page.mouse.move(desk.x, desk.y);
+        await page.mouse.down();
+        await page.mouse.move(hair.x, hair.y);
+        const waiting = await overlay();
+        s = await state(page);
+        writeFileSync(path.join(shotsDir, 'waiting-for-tools.png'), await page.screenshot());
+        await page.mouse.up();
+        check('a tool of the third package waits for it with the progress showing',
+              waiting.shown && /Loading/.test(waiting.text) && s.members.tool === 0 &&
+                  s.members.left_big_cut_hair.opacity === 0,
+              `${JSON.stringify(waiting)}, tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}`);
+
+        release();
+        await page.waitForFunction(() => window.salonLaterReady, null, { timeout: 30000 }).catch(() => null);
+        const after = await overlay();
+        check('the progress goes once the third package is here', !after.shown, JSON.stringify(after));
+        await page.mouse.move(desk.x, desk.y);
+        await page.mouse.down();
+        for (let i = 0; i < 20; i++) {
+            const p = await toPage(page, 305 + (i % 2) * 10, 410);
+            await page.mouse.move(p.x, p.y);
+        }
+        s = await state(page);
+        const cutting = await audio(page);
+        await page.mouse.up();
+        check('then the scissors cut, with their sound',
+              s.members.tool === 4 && s.members.left_big_cut_hair.opacity > 0 &&
+                  cutting.effects.some((e) => e.loop && e.path.endsWith('Twizzer.mp3')),
+              `tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}, ${JSON.stringify(cutting.effects)}`);
+        check('no asset problems with the third package', problems(s).length === 0,
+              JSON.stringify(problems(s).slice(0, 5)));
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
 // The salon's package cut off on its way: the title plays on, and a play tap says why it cannot go on.
 async function lostPackageChecks(launch, base) {
     const { context, profile } = await launch();
@@ -415,6 +518,7 @@ async function main() {
     };
     await loadingChecks(launch, base);
     await lostPackageChecks(launch, base);
+    await laterPackageChecks(launch, base);
     const { context, profile } = await launch();
     const consoleLines = [];
     try {
