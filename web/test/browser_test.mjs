@@ -1,11 +1,14 @@
 // Plays the web build in headless Chromium. A first visit on a 4 Mbit/s link: the progress bar counts
 // the data, the title comes with the first package (its bytes counted) and answers taps before the
-// salon's package is here, a play tap waits for it; then offline, the service worker's copy plays and a
-// touch tap opens the salon; a lost salon package is said on the page. On a fast link: the title comes
-// up, the play button is tapped where it ended up, the salon runs (phase 1, one advertisement request),
-// its picture is not blank, a shampoo rub with the mouse raises the left soap mask, sound starts only
-// after the first tap, and Escape leaves the salon. A wide window plays in a centred 3:4 frame with a
-// Photo button beside it.
+// salon's package is here, a play tap waits for it, and a play tap 2.5 s into the title opens the salon
+// within 1 s; the cleaning answers while the third package is on its way, and it arrives; then offline,
+// the service worker's copy (all three packages) plays and a touch tap opens the salon; a lost salon
+// package is said on the page. With the third package held back, the cleaning chain plays through, a
+// tool of the third package waits for it with the progress showing and works once it is here. On a fast
+// link: the title comes up, the play button is tapped where it ended up, the salon runs (phase 1, one
+// advertisement request), its picture is not blank, a shampoo rub with the mouse raises the left soap
+// mask, sound starts only after the first tap, and Escape leaves the salon. A wide window plays in a
+// centred 3:4 frame with a Photo button beside it.
 //
 //   node browser_test.mjs SITE_DIR [--shots DIR]
 //
@@ -360,7 +363,8 @@ async function loadingChecks(launch, base) {
 }
 
 // One cleaning tool taken from its desk and rubbed over the left side, then the right, until each
-// side's flag is set (a move a rub step), and lifted.
+// side's flag is set (a move a rub step), and lifted. The rubbing moves are dispatched by the page in
+// runs of 20 (the browser's own moves wait for a frame each, which makes a whole chain take minutes).
 async function rubBothSides(page, desk, sides, flags) {
     const deskAt = await toPage(page, desk[0], desk[1]);
     await page.mouse.move(deskAt.x, deskAt.y);
@@ -368,10 +372,15 @@ async function rubBothSides(page, desk, sides, flags) {
     for (let side = 0; side < 2; side++) {
         const a = await toPage(page, sides[side][0], sides[side][1]);
         const b = await toPage(page, sides[side][0] + 10, sides[side][1]);
-        for (let i = 0; i < 400; i++) {
-            const p = i % 2 ? b : a;
-            await page.mouse.move(p.x, p.y);
-            if (i % 20 === 19 && (await state(page)).members[flags[side]] === 1) break;
+        for (let run = 0; run < 20; run++) {
+            const done = await page.evaluate(([p, q, flag]) => {
+                for (let i = 0; i < 20; i++) {
+                    const at = i % 2 ? q : p;
+                    window.dispatchEvent(new MouseEvent('mousemove', { clientX: at.x, clientY: at.y, buttons: 1 }));
+                }
+                return Module.salonState().members[flag] === 1;
+            }, [a, b, flags[side]]);
+            if (done) break;
         }
     }
     await page.mouse.up();
