@@ -4,11 +4,12 @@
 // within 1 s; the cleaning answers while the third package is on its way, and it arrives; then offline,
 // the service worker's copy (all three packages) plays and a touch tap opens the salon; a lost salon
 // package is said on the page. With the third package held back, the cleaning chain plays through, a
-// tool of the third package waits for it with the progress showing and works once it is here. On a fast
-// link: the title comes up, the play button is tapped where it ended up, the salon runs (phase 1, one
-// advertisement request), its picture is not blank, a shampoo rub with the mouse raises the left soap
-// mask, sound starts only after the first tap, and Escape leaves the salon. A wide window plays in a
-// centred 3:4 frame with a Photo button beside it.
+// tool of the third package waits for it with the progress showing and works once it is here; a lost
+// third package is said on the page when such a tool is taken. On a fast link: the title comes up, the
+// play button is tapped where it ended up, the salon runs (phase 1, one advertisement request), its
+// picture is not blank, a shampoo rub with the mouse raises the left soap mask, sound starts only after
+// the first tap, and Escape leaves the salon. A wide window plays in a centred 3:4 frame with a Photo
+// button beside it.
 //
 //   node browser_test.mjs SITE_DIR [--shots DIR]
 //
@@ -397,6 +398,41 @@ async function cleaningChain(page) {
     return waitFor(page, 'every tool unlocked', (st) => st.members.all_tools_unlocked === 1, 3000);
 }
 
+// Into the salon on a fast link with the salon's package mounted, then the cleaning chain played
+// through; the state after it.
+async function cleanedSalon(page, base) {
+    await page.goto(base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.salonRestReady || window.salonFailed, null, { timeout: 60000 });
+    const btn = await settledPlayButton(page);
+    const at = await toPage(page, btn.x, btn.y);
+    await page.mouse.click(at.x, at.y);
+    const s = await waitFor(page, 'the salon', (st) => st.scene === 'salon' && st.members.phase === 1, 10000);
+    const chainFrom = s.game_time;
+    const cleaned = await cleaningChain(page);
+    // How soon play can need the third package: the cleaning chain as fast as this test moves.
+    console.log(`     (the cleaning chain took ${(cleaned.game_time - chainFrom).toFixed(1)} s of game time)`);
+    return cleaned;
+}
+
+const assetProblems = (st) => st.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+const overlay = (page) => page.evaluate(() => ({
+    shown: !document.getElementById('loading').classList.contains('hidden'),
+    text: document.getElementById('status').textContent }));
+
+// The scissors taken and moved over the cat's left side; the state and the overlay meanwhile.
+async function tryScissors(page, s, moves) {
+    const desk = await toPage(page, s.members.scissor_desk.x, s.members.scissor_desk.y);
+    await page.mouse.move(desk.x, desk.y);
+    await page.mouse.down();
+    for (let i = 0; i < moves; i++) {
+        const p = await toPage(page, 305 + (i % 2) * 10, 410);
+        await page.mouse.move(p.x, p.y);
+    }
+    const during = { state: await state(page), overlay: await overlay(page), audio: await audio(page) };
+    await page.mouse.up();
+    return during;
+}
+
 // The third package held back on its way: the cleaning phase plays through without it; then a tool of
 // the third package waits for it with the progress showing, and works once it is here.
 async function laterPackageChecks(launch, base) {
@@ -409,60 +445,55 @@ async function laterPackageChecks(launch, base) {
             await gate;
             await route.continue();
         });
-        await page.goto(base, { waitUntil: 'load' });
-        await page.waitForFunction(() => window.salonRestReady || window.salonFailed, null, { timeout: 60000 });
-        const btn = await settledPlayButton(page);
-        const at = await toPage(page, btn.x, btn.y);
-        await page.mouse.click(at.x, at.y);
-        let s = await waitFor(page, 'the salon', (st) => st.scene === 'salon' && st.members.phase === 1, 10000);
-        const chainFrom = s.game_time;
-        s = await cleaningChain(page);
-        // How soon play can need the third package: the cleaning chain as fast as this test moves.
-        console.log(`     (the cleaning chain took ${(s.game_time - chainFrom).toFixed(1)} s of game time)`);
-        const problems = (st) => st.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+        let s = await cleanedSalon(page, base);
         const laterEarly = !(await page.evaluate(() => window.salonLaterReady || false));
         check('the cleaning phase plays through before the third package is here',
-              laterEarly && s.members.all_tools_unlocked === 1 && problems(s).length === 0,
+              laterEarly && s.members.all_tools_unlocked === 1 && assetProblems(s).length === 0,
               `third package early ${laterEarly}, unlocked ${s.members.all_tools_unlocked}, ` +
-                  JSON.stringify(problems(s).slice(0, 5)));
+                  JSON.stringify(assetProblems(s).slice(0, 5)));
 
         // The scissors' frames and sound are in the third package.
-        const desk = await toPage(page, s.members.scissor_desk.x, s.members.scissor_desk.y);
-        const hair = await toPage(page, 305, 410);
-        const overlay = () => page.evaluate(() => ({
-            shown: !document.getElementById('loading').classList.contains('hidden'),
-            text: document.getElementById('status').textContent }));
-        await page.mouse.move(desk.x, desk.y);
-        await page.mouse.down();
-        await page.mouse.move(hair.x, hair.y);
-        const waiting = await overlay();
-        s = await state(page);
+        let tried = await tryScissors(page, s, 1);
         writeFileSync(path.join(shotsDir, 'waiting-for-tools.png'), await page.screenshot());
-        await page.mouse.up();
         check('a tool of the third package waits for it with the progress showing',
-              waiting.shown && /Loading/.test(waiting.text) && s.members.tool === 0 &&
-                  s.members.left_big_cut_hair.opacity === 0,
-              `${JSON.stringify(waiting)}, tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}`);
+              tried.overlay.shown && /Loading/.test(tried.overlay.text) && tried.state.members.tool === 0 &&
+                  tried.state.members.left_big_cut_hair.opacity === 0,
+              `${JSON.stringify(tried.overlay)}, tool ${tried.state.members.tool}, ` +
+                  `cut ${tried.state.members.left_big_cut_hair.opacity}`);
 
         release();
         await page.waitForFunction(() => window.salonLaterReady, null, { timeout: 30000 }).catch(() => null);
-        const after = await overlay();
+        const after = await overlay(page);
         check('the progress goes once the third package is here', !after.shown, JSON.stringify(after));
-        await page.mouse.move(desk.x, desk.y);
-        await page.mouse.down();
-        for (let i = 0; i < 20; i++) {
-            const p = await toPage(page, 305 + (i % 2) * 10, 410);
-            await page.mouse.move(p.x, p.y);
-        }
-        s = await state(page);
-        const cutting = await audio(page);
-        await page.mouse.up();
+        tried = await tryScissors(page, s, 20);
+        s = tried.state;
         check('then the scissors cut, with their sound',
               s.members.tool === 4 && s.members.left_big_cut_hair.opacity > 0 &&
-                  cutting.effects.some((e) => e.loop && e.path.endsWith('Twizzer.mp3')),
-              `tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}, ${JSON.stringify(cutting.effects)}`);
-        check('no asset problems with the third package', problems(s).length === 0,
-              JSON.stringify(problems(s).slice(0, 5)));
+                  tried.audio.effects.some((e) => e.loop && e.path.endsWith('Twizzer.mp3')),
+              `tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}, ${JSON.stringify(tried.audio.effects)}`);
+        check('no asset problems with the third package', assetProblems(s).length === 0,
+              JSON.stringify(assetProblems(s).slice(0, 5)));
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
+// The third package cut off on its way: the cleaning plays on, and a tool that needs it says why it
+// cannot be taken.
+async function lostLaterPackageChecks(launch, base) {
+    const { context, profile } = await launch();
+    try {
+        const page = context.pages()[0] || (await context.newPage());
+        await page.route('**/later.data', (route) => route.abort());
+        const s = await cleanedSalon(page, base);
+        const tried = await tryScissors(page, s, 3);
+        check('without the third package the cleaning plays on and a later tool says why it waits',
+              s.members.all_tools_unlocked === 1 && tried.overlay.shown &&
+                  /could not be loaded/.test(tried.overlay.text) && tried.state.members.tool === 0 &&
+                  tried.state.scene === 'salon' && assetProblems(tried.state).length === 0,
+              `unlocked ${s.members.all_tools_unlocked}, ${JSON.stringify(tried.overlay)}, ` +
+                  `tool ${tried.state.members.tool}`);
     } finally {
         await context.close();
         rmSync(profile, { recursive: true, force: true });
@@ -528,6 +559,7 @@ async function main() {
     await loadingChecks(launch, base);
     await lostPackageChecks(launch, base);
     await laterPackageChecks(launch, base);
+    await lostLaterPackageChecks(launch, base);
     const { context, profile } = await launch();
     const consoleLines = [];
     try {
