@@ -288,11 +288,11 @@ async function loadingChecks(launch, base) {
         const times = await page.evaluate(() => ({ rest: window.salonRestReadyAt, handed: window.salonHeldTapAt,
                                                     later: window.salonLaterReadyAt || null }));
         const opened = openedAt - tapped;
-        // What the tap waited for beyond the bytes still on their way.
-        const beyondDownload = openedAt - Math.max(tapped, times.rest);
-        console.log(`     (the salon opened ${Math.round(opened)} ms after the tap, ` +
-                    `${Math.round(beyondDownload)} ms after its package was mounted, ` +
-                    `${held ? 'held' : 'not held'}; ${bytes()} bytes in all)`);
+        // Negative: the package was mounted before the tap.
+        const mountedFromTap = times.rest - tapped;
+        console.log(`     (the salon opened ${Math.round(opened)} ms after the tap; its package was mounted ` +
+                    `${Math.round(mountedFromTap)} ms from the tap, ${held ? 'held' : 'not held'}; ` +
+                    `${bytes()} bytes in all)`);
         check('a play tap before the salon package waits for it with the progress showing', !held || waiting,
               `held ${held}, progress showing ${waiting}`);
         check('the held tap reaches the game as soon as the salon package is mounted',
@@ -398,6 +398,17 @@ async function cleaningChain(page) {
     return waitFor(page, 'every tool unlocked', (st) => st.members.all_tools_unlocked === 1, 3000);
 }
 
+// A fresh browser profile for one visit: its first page, closed and removed afterwards.
+async function inFreshBrowser(launch, visit) {
+    const { context, profile } = await launch();
+    try {
+        await visit(context.pages()[0] || (await context.newPage()));
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
 // Into the salon on a fast link with the salon's package mounted, then the cleaning chain played
 // through; the state after it.
 async function cleanedSalon(page, base) {
@@ -436,9 +447,7 @@ async function tryScissors(page, s, moves) {
 // The third package held back on its way: the cleaning phase plays through without it; then a tool of
 // the third package waits for it with the progress showing, and works once it is here.
 async function laterPackageChecks(launch, base) {
-    const { context, profile } = await launch();
-    try {
-        const page = context.pages()[0] || (await context.newPage());
+    await inFreshBrowser(launch, async (page) => {
         let release;
         const gate = new Promise((resolve) => { release = resolve; });
         await page.route('**/later.data', async (route) => {
@@ -473,18 +482,13 @@ async function laterPackageChecks(launch, base) {
               `tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}, ${JSON.stringify(tried.audio.effects)}`);
         check('no asset problems with the third package', assetProblems(s).length === 0,
               JSON.stringify(assetProblems(s).slice(0, 5)));
-    } finally {
-        await context.close();
-        rmSync(profile, { recursive: true, force: true });
-    }
+    });
 }
 
 // The third package cut off on its way: the cleaning plays on, and a tool that needs it says why it
 // cannot be taken.
 async function lostLaterPackageChecks(launch, base) {
-    const { context, profile } = await launch();
-    try {
-        const page = context.pages()[0] || (await context.newPage());
+    await inFreshBrowser(launch, async (page) => {
         await page.route('**/later.data', (route) => route.abort());
         const s = await cleanedSalon(page, base);
         const tried = await tryScissors(page, s, 3);
@@ -494,17 +498,12 @@ async function lostLaterPackageChecks(launch, base) {
                   tried.state.scene === 'salon' && assetProblems(tried.state).length === 0,
               `unlocked ${s.members.all_tools_unlocked}, ${JSON.stringify(tried.overlay)}, ` +
                   `tool ${tried.state.members.tool}`);
-    } finally {
-        await context.close();
-        rmSync(profile, { recursive: true, force: true });
-    }
+    });
 }
 
 // The salon's package cut off on its way: the title plays on, and a play tap says why it cannot go on.
 async function lostPackageChecks(launch, base) {
-    const { context, profile } = await launch();
-    try {
-        const page = context.pages()[0] || (await context.newPage());
+    await inFreshBrowser(launch, async (page) => {
         await page.route('**/salon.data', (route) => route.abort());
         await page.goto(base, { waitUntil: 'load' });
         await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
@@ -521,10 +520,7 @@ async function lostPackageChecks(launch, base) {
         check('without the salon package the title plays on and the tap says why',
               s.scene === 'title' && shown.visible && /could not be loaded/.test(shown.text) && !shown.failed,
               `${s.scene} ${JSON.stringify(shown)}`);
-    } finally {
-        await context.close();
-        rmSync(profile, { recursive: true, force: true });
-    }
+    });
 }
 
 async function main() {
