@@ -50,18 +50,16 @@ std::vector<std::uint8_t> opaque(int w, int h) {
     return px;
 }
 
-// Draws its picture as two overlapping quads of triangles over the whole picture, as particles do.
+// Draws its picture as one quad of two triangles over the whole picture, as a particle does.
 class Batch : public Node {
   public:
     explicit Batch(Ptr<Texture> texture) : texture_(std::move(texture)) {}
     void draw(Canvas& canvas, const Affine& /*toWorld*/) const override {
-        const Color4 white{255, 255, 255, 255}, half{200, 255, 255, 160};
-        const Vertex v[8] = {{{10, 10}, {0, 1}, white},  {{110, 10}, {1, 1}, white},
-                             {{110, 90}, {1, 0}, white}, {{10, 90}, {0, 0}, white},
-                             {{60, 20}, {0, 1}, half},   {{150, 30}, {1, 1}, half},
-                             {{140, 110}, {1, 0}, half}, {{50, 100}, {0, 0}, half}};
-        const int idx[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-        canvas.drawTriangles(texture_.get(), v, 8, idx, 12, BlendMode::kAlpha);
+        const Color4 tint{230, 255, 200, 220};
+        const Vertex v[4] = {{{20, 15}, {0, 1}, tint}, {{130, 25}, {1, 1}, tint},
+                             {{120, 100}, {1, 0}, tint}, {{15, 95}, {0, 0}, tint}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        canvas.drawTriangles(texture_.get(), v, 4, idx, 6, BlendMode::kAlpha);
     }
 
   private:
