@@ -51,14 +51,13 @@ class Canvas {
 };
 
 // What a scene would draw now, told to `target` without drawing: every picture drawn on this canvas is
-// handed to target.prepareAhead, and nodes are culled by the target's visible rectangle.
+// handed to target.prepareAhead, and nodes are culled by the target's visible rectangle. A quad that only
+// touches its edge (a picture parked just outside) shows nothing and is not handed on.
 class LookAheadCanvas : public Canvas {
   public:
     explicit LookAheadCanvas(Canvas& target) : target_(target) {}
     void beginFrame() override {}
-    void drawQuad(const Texture& texture, const Vec2* /*corners*/, Color4 tint) override {
-        if (tint.a != 0) target_.prepareAhead(texture, false);
-    }
+    void drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) override;
     void drawTriangles(const Texture* texture, const Vertex* /*vertices*/, int /*vertexCount*/,
                        const int* /*indices*/, int /*indexCount*/, BlendMode /*blend*/) override {
         if (texture) target_.prepareAhead(*texture, true);
