@@ -83,6 +83,7 @@ class TextureUploadAheadTest : public ::testing::Test {
         ASSERT_TRUE(writePng((dir_ / "cat.png").string(), 50, 40, blob(50, 40, 13, 9, 21, 18)));
         ASSERT_TRUE(writePng((dir_ / "spark.png").string(), 30, 30, blob(30, 30, 8, 5, 12, 17)));
         ASSERT_TRUE(writePng((dir_ / "parked.png").string(), 20, 20, opaque(20, 20)));
+        ASSERT_TRUE(writePng((dir_ / "edge.png").string(), 20, 20, opaque(20, 20)));
         resources::setSearchPaths({dir_.string()});
     }
     void TearDown() override {
@@ -112,12 +113,16 @@ class TextureUploadAheadTest : public ::testing::Test {
         parked_ = Sprite::create("parked.png");
         parked_->setPosition(Vec2(5000, 5000));
         scene->addChild(parked_);
+        // Parked just above the screen, its lower edge on the screen's upper one: it shows nothing.
+        edge_ = Sprite::create("edge.png");
+        edge_->setPosition(Vec2(80, kH + 10));
+        scene->addChild(edge_);
         scene->addChild(make<Batch>(cache.get("spark.png")));
         return scene;
     }
 
     fs::path dir_;
-    Ptr<Sprite> parked_;
+    Ptr<Sprite> parked_, edge_;
 };
 
 TEST_F(TextureUploadAheadTest, AFadeUploadsTheNextScreenBeforeItShowsAndItDrawsTheSame) {
@@ -140,7 +145,9 @@ TEST_F(TextureUploadAheadTest, AFadeUploadsTheNextScreenBeforeItShowsAndItDrawsT
     ASSERT_EQ(cache.picturesStillDecoding(), 0u);
     d.replaceScene(TransitionFade::create(0.5f, next));
 
-    int frames = 0;
+    d.mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(window.canvas()->stats().uploads, 0) << "the frame that begins the fade gets nothing more";
+    int frames = 1;
     for (; frames < 60; ++frames) {
         d.mainLoop(1.0f / 60.0f);
         auto* fade = dynamic_cast<TransitionFade*>(d.runningScene());
@@ -151,6 +158,7 @@ TEST_F(TextureUploadAheadTest, AFadeUploadsTheNextScreenBeforeItShowsAndItDrawsT
     EXPECT_GT(window.canvas()->stats().quads, 1);
     EXPECT_EQ(window.canvas()->stats().batches, 1);
     EXPECT_EQ(parked_->texture()->deviceBytes(), 0u) << "a picture parked off screen waits for its draw";
+    EXPECT_EQ(edge_->texture()->deviceBytes(), 0u);
     cache.finishBackgroundLoading();
 
     // Once the fade is over, a canvas of its own, which makes every upload on the spot from the decoded
