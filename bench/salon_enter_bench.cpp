@@ -207,7 +207,8 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-40s %8.2f ms  (the next one %.2f ms)\n", "first frame drawn, uploads included",
                 bench::median(firstFrame), bench::median(nextFrame));
-    std::printf("  %-40s %8.2f ms\n", "  ... uploads prepared while it was built", bench::median(preparedFrame));
+    std::printf("  %-40s %8.2f ms\n", "  ... uploads prepared while it was built",
+                bench::median(preparedFrame));
     const double e = bench::median(variants[0].ms);
     const std::string what = std::string("salon entry / ") + fastestName + " sequential decode";
     // Between 2 and 8 CPUs the target falls in proportion; below 2 the entry cannot beat one decoder by

@@ -57,7 +57,8 @@ void bleedPixel(std::uint8_t* px, int width, int height, int x, int y) {
 // Most pixels are either visible or far from anything visible; only the clear ones beside a visible
 // neighbour take the full look around, so the pass costs little more than reading the alpha.
 bool bleedTransparentEdges(int width, int height, std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) return false;
+    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4)
+        return false;
     std::uint8_t* px = rgba.data();
     bool opaque = true;
     std::vector<std::uint8_t> near(std::size_t(width) + 2, 0);

@@ -126,7 +126,6 @@ void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tin
     }
 }
 
-
 // `pixels` (w x h) stretched to outW x outH as SDL's software renderer stretches a scaled copy (linear);
 // empty if SDL cannot.
 std::vector<std::uint8_t> stretched(std::vector<std::uint8_t>& pixels, int w, int h, int outW, int outH) {
@@ -350,7 +349,8 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
         log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
         return nullptr;
     }
-    const std::vector<std::uint8_t> pixels = whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
+    const std::vector<std::uint8_t> pixels =
+        whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
     SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
     texture.releasePixels();
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -368,7 +368,8 @@ void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     if (known && (whole && texture.isTrimmed() ? known->whole : known->kept).tried) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     textureFor(texture, whole);
-    aheadSpentMs_ += double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    aheadSpentMs_ +=
+        double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
 SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {

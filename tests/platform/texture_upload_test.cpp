@@ -67,9 +67,9 @@ TEST(UploadPixels, BleedInPlaceIsTheBleedOfAnUntouchedCopy) {
         int clearPercent;
     };
     const Case cases[] = {
-        {"opaque", 17, 9, 1, 0},       {"clear", 13, 11, 2, 100},     {"sparse", 31, 23, 3, 90},
-        {"half", 29, 19, 4, 50},       {"dense", 24, 24, 5, 10},      {"one_row", 40, 1, 6, 60},
-        {"one_column", 1, 37, 7, 60},  {"one_pixel_clear", 1, 1, 8, 100}, {"one_pixel", 1, 1, 9, 0},
+        {"opaque", 17, 9, 1, 0},      {"clear", 13, 11, 2, 100},         {"sparse", 31, 23, 3, 90},
+        {"half", 29, 19, 4, 50},      {"dense", 24, 24, 5, 10},          {"one_row", 40, 1, 6, 60},
+        {"one_column", 1, 37, 7, 60}, {"one_pixel_clear", 1, 1, 8, 100}, {"one_pixel", 1, 1, 9, 0},
         {"wide", 300, 3, 10, 70},
     };
     for (const Case& c : cases) {

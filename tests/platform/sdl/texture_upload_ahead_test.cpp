@@ -37,7 +37,8 @@ std::vector<std::uint8_t> blob(int w, int h, int x0, int y0, int bw, int bh) {
     for (int y = y0; y < y0 + bh; ++y) {
         for (int x = x0; x < x0 + bw; ++x) {
             std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
-            p[0] = std::uint8_t(60 + 5 * x), p[1] = std::uint8_t(20 + 7 * y), p[2] = std::uint8_t(3 * (x + y));
+            p[0] = std::uint8_t(60 + 5 * x), p[1] = std::uint8_t(20 + 7 * y),
+            p[2] = std::uint8_t(3 * (x + y));
             p[3] = x == x0 ? 90 : 255;
         }
     }
@@ -56,8 +57,10 @@ class Batch : public Node {
     explicit Batch(Ptr<Texture> texture) : texture_(std::move(texture)) {}
     void draw(Canvas& canvas, const Affine& /*toWorld*/) const override {
         const Color4 tint{230, 255, 200, 220};
-        const Vertex v[4] = {{{20, 15}, {0, 1}, tint}, {{130, 25}, {1, 1}, tint},
-                             {{120, 100}, {1, 0}, tint}, {{15, 95}, {0, 0}, tint}};
+        const Vertex v[4] = {{{20, 15}, {0, 1}, tint},
+                             {{130, 25}, {1, 1}, tint},
+                             {{120, 100}, {1, 0}, tint},
+                             {{15, 95}, {0, 0}, tint}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         canvas.drawTriangles(texture_.get(), v, 4, idx, 6, BlendMode::kAlpha);
     }
