@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
         // the uploads, and have had the time a fade gives them before the first draw.
         {
             OffscreenCanvas off(768, 1024);
+            cache.setLoaderThreads(-1);
             engine::Director::instance().setCanvas(off.canvas());
             scene = Level_Screen_1::createScene();
             engine::Director::instance().setCanvas(nullptr);
