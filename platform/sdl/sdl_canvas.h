@@ -25,9 +25,22 @@
 //
 // Culling. A quad or batch whose pixel box misses the output entirely is dropped before anything is
 // uploaded or queued (nodes parked far off screen cost nothing).
+//
+// Retained frame. A software renderer that draws into a surface of its own (no window: the off-screen
+// canvas of screenshots, tests and benchmarks) keeps its pixels from frame to frame, and blending them
+// is most of what a frame costs. There the canvas defers the frame's SDL calls to endFrame and redraws
+// only where they differ from the last frame's, always to the pixels a full redraw would give
+// (retained_frame.h: what is compared, when the whole frame is drawn instead). Each SDL texture carries
+// a content version, bumped by every write to its pixels; a texture about to be rewritten or destroyed
+// while a deferred call still uses it has the frame drawn whole up to there first. A window's renderer
+// draws whole frames as it comes: SDL promises nothing of a window's pixels after a present, and GPU
+// renderers keep their own path. redrawWhole() drops the retained frame where the target's pixels were
+// replaced by someone else.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/canvas.h"
@@ -41,6 +54,9 @@ struct SDL_Vertex;
 
 namespace engine {
 
+struct DrawCall;
+class RetainedFrame;
+
 class SdlCanvas : public Canvas {
   public:
     // What one frame cost; reset by beginFrame.
@@ -51,6 +67,7 @@ class SdlCanvas : public Canvas {
         int culled = 0;   // quads and batches dropped because they were off the output
         int uploads = 0;  // textures uploaded this frame
         int scaledCopies = 0;  // pictures made at the size they are drawn at (software renderers)
+        double redrawn = 1.0;  // the share of the output drawn by endFrame (retained frames; else 1)
         long frames = 0;  // beginFrame calls since the canvas was made (not reset)
     };
 
@@ -95,6 +112,13 @@ class SdlCanvas : public Canvas {
     // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
     void setOutputRect(int x, int y, int width, int height);
     const Stats& stats() const { return stats_; }
+    // Whether frames are retained (see Retained frame above).
+    bool retains() const { return retained_ != nullptr; }
+    // The next frame is drawn whole: the target's pixels are no longer this canvas's last frame.
+    void redrawWhole();
+    // Off: every call is drawn as it comes, as on a window (the full redraw retained frames are held to).
+    // On takes effect only where frames can be retained; either takes effect at the next beginFrame.
+    void setRetaining(bool on);
     // Every byte this canvas holds for the pictures it drew (DeviceTexture::bytes).
     std::size_t textureBytes() const { return uploads_.bytes(); }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
@@ -127,6 +151,12 @@ class SdlCanvas : public Canvas {
     void drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4], Color4 tint);
     void record(SDL_Texture* texture, int blend, const SDL_Vertex* vertices, int vertexCount,
                 const int* indices, int indexCount);
+    // Hands a call to SDL: to the retained frame, or straight away.
+    void emit(DrawCall call, const SDL_Vertex* vertices = nullptr, int vertexCount = 0,
+              const int* indices = nullptr, int indexCount = 0);
+    std::uint64_t versionOf(SDL_Texture* texture);
+    // Before a texture's pixels change or it goes: the deferred calls that use it are drawn first.
+    void beforeTextureChange(SDL_Texture* texture, bool destroyed);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
@@ -136,7 +166,15 @@ class SdlCanvas : public Canvas {
     int rectX_ = 0, rectY_ = 0, rectW_ = 0, rectH_ = 0;  // setOutputRect; rectW_ 0: the whole output
     Stats stats_;
     std::vector<Call>* calls_ = nullptr;
-    DeviceTextures<Upload> uploads_;
+    std::unique_ptr<RetainedFrame> retained_;  // null: every call is drawn as it comes
+    bool frameOpen_ = false;                   // between beginFrame and endFrame
+    struct Stamp {
+        std::uint64_t version = 0;  // unique per canvas: a texture made where a dead one was differs
+        long frame = -1;            // the last frame with a call that uses it
+    };
+    std::unordered_map<SDL_Texture*, Stamp> stamps_;
+    std::uint64_t versions_ = 0;
+    DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 
 }  // namespace engine
