@@ -109,7 +109,7 @@ bool RetainedFrame::same(const List& a, std::size_t i, const List& b, std::size_
     }
     if (p.kind != DrawCall::kGeometry) return true;
     static_assert(sizeof(SDL_Vertex) == 20, "SDL_Vertex has no padding to compare");
-    return std::memcmp(&a.vertices[std::size_t(p.firstVertex)], &b.vertices[std::size_t(q.firstVertex)],
+    return std::memcmp(a.vertices.data() + p.firstVertex, b.vertices.data() + q.firstVertex,
                        sizeof(SDL_Vertex) * std::size_t(p.vertexCount)) == 0 &&
            std::equal(a.indices.begin() + p.firstIndex, a.indices.begin() + p.firstIndex + p.indexCount,
                       b.indices.begin() + q.firstIndex);

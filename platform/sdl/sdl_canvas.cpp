@@ -368,6 +368,7 @@ void SdlCanvas::setRetaining(bool on) {
         if (!retained_) retained_ = std::make_unique<RetainedFrame>();
     } else {
         retained_.reset();
+        stamps_.clear();
     }
 }
 

@@ -384,6 +384,11 @@ void SdlWindowHost::updateForeground(Application& app) {
 }
 
 void SdlWindowHost::onWindowEvent(Application& app, std::uint8_t event) {
+    // The window's pixels may be gone: a canvas that kept its last frame draws the next one whole.
+    if (canvas_ && (event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_EXPOSED ||
+                    event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN)) {
+        canvas_->redrawWhole();
+    }
     switch (event) {
         case SDL_WINDOWEVENT_CLOSE:
             quit_ = true;
