@@ -39,10 +39,12 @@ SDL_Rect pixelBox(float x0, float y0, float x1, float y1, int margin, int w, int
 
 }  // namespace
 
-void RetainedFrame::begin(int w, int h, bool framed) {
+void RetainedFrame::begin(int x, int y, int w, int h, bool framed) {
     current_.calls.clear();
     current_.vertices.clear();
     current_.indices.clear();
+    current_.x = x;
+    current_.y = y;
     current_.w = w;
     current_.h = h;
     current_.framed = framed;
@@ -117,7 +119,10 @@ bool RetainedFrame::same(const List& a, std::size_t i, const List& b, std::size_
 
 bool RetainedFrame::damage(std::vector<SDL_Rect>* rects) const {
     const List &now = current_, &before = last_;
-    if (!haveLast_ || now.w != before.w || now.h != before.h || now.framed != before.framed) return false;
+    if (!haveLast_ || now.x != before.x || now.y != before.y || now.w != before.w || now.h != before.h ||
+        now.framed != before.framed) {
+        return false;
+    }
     const std::size_t n = now.calls.size(), m = before.calls.size(), both = std::min(n, m);
     std::size_t head = 0, tail = 0;
     while (head < both && same(now, head, before, head)) ++head;

@@ -51,9 +51,10 @@ struct DrawCall {
 
 class RetainedFrame {
   public:
-    // Opens the next frame's list for an output of w x h pixels (the viewport); `framed`: the output is a
-    // part of the renderer's target, so the clear fills the viewport instead of the whole target.
-    void begin(int w, int h, bool framed);
+    // Opens the next frame's list for an output of w x h pixels at (x, y) of the renderer's target (the
+    // viewport); `framed`: the output is a part of the target, so the clear fills the viewport instead of
+    // the whole target.
+    void begin(int x, int y, int w, int h, bool framed);
     // Appends a call (not kGeometry). Returns its index.
     std::size_t add(const DrawCall& call);
     // Appends a triangle batch; `indices` may be null (vertices taken in threes).
@@ -84,7 +85,7 @@ class RetainedFrame {
         std::vector<DrawCall> calls;
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
-        int w = 0, h = 0;
+        int x = 0, y = 0, w = 0, h = 0;
         bool framed = false;
     };
 

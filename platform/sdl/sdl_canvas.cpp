@@ -325,7 +325,7 @@ void SdlCanvas::beginFrame() {
     // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
     clearPending_ = true;
     // A frame begun and never ended drew nothing: the target still holds the last one ended.
-    if (retained_) retained_->begin(outputW_, outputH_, rectW_ > 0);
+    if (retained_) retained_->begin(rectX_, rectY_, outputW_, outputH_, rectW_ > 0);
     frameOpen_ = true;
 }
 

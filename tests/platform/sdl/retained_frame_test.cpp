@@ -193,6 +193,7 @@ std::vector<Sequence> sequences() {
         {"the output rect changes",
          [](World& w, int f, engine::OffscreenCanvas& kept) {
              if (f == 3) kept.canvas()->setOutputRect(6, 4, kW - 12, kH - 8);
+             if (f == 5) kept.canvas()->setOutputRect(9, 2, kW - 12, kH - 8);  // moved, the same size
              if (f == 6) kept.canvas()->setOutputRect(0, 0, 0, 0);
              w.a->setPosition(30.0f + float(f), 30.0f);
          }, true},
@@ -260,7 +261,7 @@ TEST_F(RetainedFrameTest, EveryFrameIsByteForByteAFullRedraw) {
             // The twin follows the output rect of the kept one.
             const bool framed = f >= 3 && f < 6 && std::string(seq.name) == "the output rect changes";
             if (framed) {
-                whole.canvas()->setOutputRect(6, 4, kW - 12, kH - 8);
+                whole.canvas()->setOutputRect(f == 5 ? 9 : 6, f == 5 ? 2 : 4, kW - 12, kH - 8);
             } else {
                 whole.canvas()->setOutputRect(0, 0, 0, 0);
             }
