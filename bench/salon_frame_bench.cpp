@@ -177,7 +177,8 @@ void savePicture(const OffscreenCanvas& off, const std::string& dir, const char*
 
 // The idle salon: just entered, nothing touched; the median of update and draw. The last frame's SDL
 // calls go to *last, the median share of the output redrawn to *redrawn.
-double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last, double* redrawn) {
+double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last,
+                  double* redrawn) {
     std::vector<double> total, share;
     for (int k = 0; k < frames; ++k) {
         last->clear();

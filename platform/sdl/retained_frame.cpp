@@ -82,7 +82,8 @@ void RetainedFrame::finish(DrawCall& call) const {
             int tw = 0, th = 0;
             SDL_QueryTexture(call.texture, nullptr, nullptr, &tw, &th);
             call.clipSafe = int(call.dst.w) == tw && int(call.dst.h) == th;
-            call.bounds = pixelBox(call.dst.x, call.dst.y, call.dst.x + call.dst.w, call.dst.y + call.dst.h, 2, w, h);
+            call.bounds =
+                pixelBox(call.dst.x, call.dst.y, call.dst.x + call.dst.w, call.dst.y + call.dst.h, 2, w, h);
             break;
         }
         case DrawCall::kGeometry: {
@@ -259,7 +260,8 @@ void RetainedFrame::drawCall(SDL_Renderer* renderer, const DrawCall& c, const SD
             if (c.flip == SDL_FLIP_NONE) {
                 SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
             } else {
-                SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, 0.0, nullptr, SDL_RendererFlip(c.flip));
+                SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, 0.0, nullptr,
+                                  SDL_RendererFlip(c.flip));
             }
             break;
         case DrawCall::kGeometry:
@@ -270,8 +272,8 @@ void RetainedFrame::drawCall(SDL_Renderer* renderer, const DrawCall& c, const SD
             } else {
                 SDL_SetRenderDrawBlendMode(renderer, SDL_BlendMode(c.blend));
             }
-            SDL_RenderGeometry(renderer, c.texture, vertices, c.vertexCount, c.indexCount > 0 ? indices : nullptr,
-                               c.indexCount);
+            SDL_RenderGeometry(renderer, c.texture, vertices, c.vertexCount,
+                               c.indexCount > 0 ? indices : nullptr, c.indexCount);
             break;
         case DrawCall::kFill:
             SDL_SetRenderDrawBlendMode(renderer, SDL_BlendMode(c.blend));

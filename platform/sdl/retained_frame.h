@@ -42,11 +42,11 @@ struct DrawCall {
     std::uint8_t blend = SDL_BLENDMODE_NONE;
     std::uint8_t r = 255, g = 255, b = 255, a = 255;  // colour and alpha modulation, or fill colour
     SDL_Texture* texture = nullptr;
-    std::uint64_t version = 0;      // the texture's content version when the call was made
-    SDL_FRect dst{};                // kCopy
+    std::uint64_t version = 0;  // the texture's content version when the call was made
+    SDL_FRect dst{};            // kCopy
     int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // kGeometry, in the frame's pools
-    SDL_Rect bounds{};              // every output pixel the call may touch; set by RetainedFrame
-    bool clipSafe = true;           // set by RetainedFrame
+    SDL_Rect bounds{};     // every output pixel the call may touch; set by RetainedFrame
+    bool clipSafe = true;  // set by RetainedFrame
 };
 
 class RetainedFrame {

@@ -197,7 +197,8 @@ SdlCanvas::Call blendingCall(SdlCanvas::Call::Kind kind, SDL_Texture* texture, C
     return call;
 }
 
-DrawCall tinted(DrawCall::Kind kind, SDL_Texture* texture, int blend, Color4 c) {
+// A deferred call with its blend mode and its colour and alpha modulation (a fill's colour).
+DrawCall modulated(DrawCall::Kind kind, SDL_Texture* texture, int blend, Color4 c) {
     DrawCall call;
     call.kind = kind;
     call.texture = texture;
@@ -642,7 +643,7 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
         call.flip = flip;
         calls_->push_back(std::move(call));
     }
-    DrawCall call = tinted(DrawCall::kCopy, sdl, blend, tint);
+    DrawCall call = modulated(DrawCall::kCopy, sdl, blend, tint);
     call.flip = std::uint8_t(flip);
     call.dst = dst;
     emit(call);
@@ -660,7 +661,8 @@ void SdlCanvas::drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
     clearNow();
     if (calls_) record(sdl, SDL_BLENDMODE_BLEND, v, 4, kIndices, 6);
-    emit(tinted(DrawCall::kGeometry, sdl, SDL_BLENDMODE_BLEND, Color4{255, 255, 255, 255}), v, 4, kIndices, 6);
+    const Color4 plain{255, 255, 255, 255};  // the tint is in the vertices
+    emit(modulated(DrawCall::kGeometry, sdl, SDL_BLENDMODE_BLEND, plain), v, 4, kIndices, 6);
     ++stats_.quads;
 }
 
@@ -693,7 +695,8 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
         if (!sdl) return;
     }
     if (calls_) record(sdl, mode, v.data(), vertexCount, indices, indices ? indexCount : 0);
-    emit(tinted(DrawCall::kGeometry, sdl, mode, Color4{255, 255, 255, 255}), v.data(), vertexCount, indices,
+    const Color4 plain{255, 255, 255, 255};  // the colours are in the vertices
+    emit(modulated(DrawCall::kGeometry, sdl, mode, plain), v.data(), vertexCount, indices,
          indices ? indexCount : 0);
     ++stats_.batches;
 }
@@ -701,7 +704,7 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
 void SdlCanvas::fill(Color4 color) {
     if (!renderer_ || color.a == 0) return;
     clearNow();
-    emit(tinted(DrawCall::kFill, nullptr, SDL_BLENDMODE_BLEND, color));
+    emit(modulated(DrawCall::kFill, nullptr, SDL_BLENDMODE_BLEND, color));
     ++stats_.fills;
     if (calls_) {
         calls_->push_back(blendingCall(Call::kFill, nullptr, color));

@@ -2,9 +2,8 @@
 // keeps its frame (and redraws only what changed) and by a twin that retains nothing and draws every
 // call as it comes, compared byte for byte after every frame. The twin has the same upload history, so
 // both make the same pictures (tinted, scaled) and differ only in how they draw.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -55,7 +54,7 @@ class Sparks : public engine::Node {
   public:
     explicit Sparks(Ptr<engine::Texture> texture) : texture_(std::move(texture)) {}
     int frame = 0;
-    bool plain = false;     // plain colour, no texture
+    bool plain = false;  // plain colour, no texture
     bool additive = false;
     float size = 1.0f;
 
@@ -65,7 +64,8 @@ class Sparks : public engine::Node {
         for (int i = 0; i < 7; ++i) {
             const float cx = 12.0f + float(i * 11) + float(frame) * (i % 2 ? 1.5f : 0.0f);
             const float cy = 20.0f + float((i * 17) % 40) + float(frame % 3);
-            const float half = size * (3.0f + float(i % 4)), turn = i % 3 == 0 ? 0.0f : 0.3f * float(i + frame);
+            const float half = size * (3.0f + float(i % 4)),
+                        turn = i % 3 == 0 ? 0.0f : 0.3f * float(i + frame);
             const float c = std::cos(turn), s = std::sin(turn);
             // Clockwise from the top left, as SDL takes an upright quad for a scaled copy.
             const float lx[4] = {-half, half, half, -half}, ly[4] = {half, half, -half, -half};
@@ -73,12 +73,14 @@ class Sparks : public engine::Node {
             const int base = int(v.size());
             for (int k = 0; k < 4; ++k) {
                 const Vec2 p = toWorld.apply(Vec2(cx + lx[k] * c - ly[k] * s, cy + lx[k] * s + ly[k] * c));
-                v.push_back({p, {u[k], t[k]}, {255, std::uint8_t(120 + 20 * i), 200, std::uint8_t(160 + 10 * i)}});
+                v.push_back(
+                    {p, {u[k], t[k]}, {255, std::uint8_t(120 + 20 * i), 200, std::uint8_t(160 + 10 * i)}});
             }
             for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
         }
         canvas.drawTriangles(plain ? nullptr : texture_.get(), v.data(), int(v.size()), indices.data(),
-                             int(indices.size()), additive ? engine::BlendMode::kAdditive : engine::BlendMode::kAlpha);
+                             int(indices.size()),
+                             additive ? engine::BlendMode::kAdditive : engine::BlendMode::kAlpha);
     }
 
   private:
@@ -129,30 +131,37 @@ std::vector<Sequence> sequences() {
     return {
         {"nothing changes", [](World&, int, engine::OffscreenCanvas&) {}, true},
         {"a sprite moves by fractions of a pixel",
-         [](World& w, int f, engine::OffscreenCanvas&) { w.a->setPosition(30.0f + 1.37f * float(f), 30.0f - 0.6f * float(f)); }, true},
+         [](World& w, int f, engine::OffscreenCanvas&) {
+             w.a->setPosition(30.0f + 1.37f * float(f), 30.0f - 0.6f * float(f));
+         },
+         true},
         {"a sprite appears and disappears",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 2) w.scene->addChild(sprite("new", 11, 9, 7, {20, 50}), 1);
              if (f == 5) w.b->removeFromParent();
              if (f == 7) w.scene->addChild(w.b, 1);
-         }, true},
+         },
+         true},
         {"shown and hidden",
          [](World& w, int f, engine::OffscreenCanvas&) { w.turned->setVisible(f % 3 != 1); }, true},
         {"tint and opacity change (the tinted picture rewritten in place)",
          [](World& w, int f, engine::OffscreenCanvas&) {
              w.a->setColor(Color3{255, std::uint8_t(250 - 20 * (f % 4)), 200});
              w.b->setOpacity(255 - 25 * (f % 5));
-         }, true},
+         },
+         true},
         {"a scaled sprite settles, then fades at rest (its scaled copy re-faded)",
          [](World& w, int f, engine::OffscreenCanvas&) {
              w.b->setScale(1.6f, 1.3f);
              if (f > 3) w.b->setOpacity(250 - 30 * (f - 3));
-         }, true},
+         },
+         true},
         {"a sprite keeps changing its scale over another that moves",
          [](World& w, int f, engine::OffscreenCanvas&) {
              w.b->setScale(1.0f + 0.13f * float(f));
              w.a->setPosition(30.0f + float(f), 30.0f);
-         }, true},
+         },
+         true},
         {"the same picture twice in a frame with two tints",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 1) {
@@ -163,53 +172,63 @@ std::vector<Sequence> sequences() {
              }
              if (f == 5) w.twin->removeFromParent();
              w.a->setColor(Color3{255, 255, std::uint8_t(f % 2 ? 120 : 255)});
-         }, true},
+         },
+         true},
         {"a turned sprite turns",
-         [](World& w, int f, engine::OffscreenCanvas&) { w.turned->setRotation(30.0f + 7.0f * float(f)); }, true},
+         [](World& w, int f, engine::OffscreenCanvas&) { w.turned->setRotation(30.0f + 7.0f * float(f)); },
+         true},
         {"particles move",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 0) w.scene->addChild(w.sparks, 4);
              w.sparks->frame = f < 6 ? f : 6;
              w.sparks->additive = f > 3;
-         }, true},
+         },
+         true},
         {"a sprite moves across particles at rest (their batch is redrawn whole)",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 0) w.scene->addChild(w.sparks, 0);
              w.sparks->size = 2.37f;
              w.a->setPosition(14.0f + 4.3f * float(f), 22.0f + 1.1f * float(f));
-         }, true},
+         },
+         true},
         {"plain-colour particles move",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 0) w.scene->addChild(w.sparks, 4);
              w.sparks->plain = true;
              w.sparks->frame = f / 2;
-         }, true},
+         },
+         true},
         {"a fade over everything comes and goes",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 0) w.scene->addChild(w.veil, 9);
              w.veil->alpha = f < 4 ? 60 * f : 0;
              w.a->setPosition(30.0f + float(f), 30.0f);
-         }, true},
+         },
+         true},
         {"the output rect changes",
          [](World& w, int f, engine::OffscreenCanvas& kept) {
              if (f == 3) kept.canvas()->setOutputRect(6, 4, kW - 12, kH - 8);
              if (f == 5) kept.canvas()->setOutputRect(9, 2, kW - 12, kH - 8);  // moved, the same size
              if (f == 6) kept.canvas()->setOutputRect(0, 0, 0, 0);
              w.a->setPosition(30.0f + float(f), 30.0f);
-         }, true},
+         },
+         true},
         {"a screenshot in between",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 3) {
-                 const std::string path = (std::filesystem::temp_directory_path() / "retained_between.png").string();
+                 const std::string path =
+                     (std::filesystem::temp_directory_path() / "retained_between.png").string();
                  EXPECT_TRUE(engine::saveScreenshot(path));
                  std::filesystem::remove(path);
              }
              w.a->setPosition(30.0f + float(f), 30.0f);
-         }, true},
+         },
+         true},
         {"a picture goes and another takes its place",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 2 || f == 4) w.a->setTexture(noisy("again", 20, 14, 40u + unsigned(f)));
-         }, true},
+         },
+         true},
     };
 }
 

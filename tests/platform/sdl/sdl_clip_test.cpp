@@ -1,9 +1,8 @@
 // Which of SDL's software drawing calls give, inside a clip rectangle, the very pixels they give without
 // one. The retained canvas redraws damaged rectangles clipped; a kind of call that does not hold up here
 // is redrawn over its whole bounds instead (SdlCanvas's clip-safe calls).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -62,7 +61,8 @@ void quad(SDL_Renderer* r, SDL_Texture* t, const float xs[4], const float ys[4],
     static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
-        v[i] = SDL_Vertex{{xs[i], ys[i]}, {255, std::uint8_t(oneColour ? 180 : 180 + i * 20), 200, 210}, {kU[i], kV[i]}};
+        v[i] = SDL_Vertex{
+            {xs[i], ys[i]}, {255, std::uint8_t(oneColour ? 180 : 180 + i * 20), 200, 210}, {kU[i], kV[i]}};
     }
     if (t) {
         SDL_SetTextureBlendMode(t, blend);
@@ -92,7 +92,8 @@ void burst(SDL_Renderer* r, SDL_Texture* t) {
     for (int i = 0; i < 60; ++i) {
         const float half = float(2 + i % 9) + (i % 3 == 0 ? 0.0f : 0.37f * float(i % 5));
         const float x = float((i * 37) % 110) - 7.0f + (i % 2 ? 0.5f : 0.0f), y = float((i * 53) % 95) - 7.0f;
-        turned(r, t, x, y, half, half * 0.8f, i % 4 == 0 ? 0.0f : float(i * 13), SDL_BLENDMODE_ADD, i % 2 == 0);
+        turned(r, t, x, y, half, half * 0.8f, i % 4 == 0 ? 0.0f : float(i * 13), SDL_BLENDMODE_ADD,
+               i % 2 == 0);
     }
 }
 
@@ -128,30 +129,90 @@ bool sameInsideClip(const Draw& draw, SDL_Rect clip, std::string* where) {
 
 TEST(SdlClip, EachKindOfCallKeepsOrLosesItsPixelsUnderAClipAsTheCanvasExpects) {
     const std::vector<Case> cases = {
-        {"1:1 copy at whole pixels", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_BLEND); }, true},
-        {"1:1 copy off the edge", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {-7, 70, 23, 17}, SDL_BLENDMODE_BLEND); }, true},
-        {"1:1 copy at a fraction", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {20.6f, 11.4f, 23, 17}, SDL_BLENDMODE_BLEND); }, true},
-        {"1:1 copy, no blending", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_NONE); }, true},
-        {"1:1 copy, additive", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_ADD); }, true},
-        {"scaled-up copy", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {9, 5, 61, 47}, SDL_BLENDMODE_BLEND); }, false},
-        {"scaled-down copy", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {30, 30, 15, 11}, SDL_BLENDMODE_BLEND); }, false},
-        {"mirrored 1:1 copy", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_BLEND, SDL_FLIP_HORIZONTAL); }, true},
-        {"mirrored scaled copy", [](SDL_Renderer* r, SDL_Texture* t) { copy(r, t, {9, 5, 61, 47}, SDL_BLENDMODE_BLEND, SDL_FLIP_VERTICAL); }, true},
-        {"turned quad", [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, 27, SDL_BLENDMODE_BLEND); }, true},
-        {"turned additive quad", [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, -61, SDL_BLENDMODE_ADD); }, true},
-        {"upright quad of one colour", [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, 0, SDL_BLENDMODE_BLEND, true); }, false},
-        {"upright quad of one colour at a fraction", [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45.3f, 38.6f, 30.5f, 21.2f, 0, SDL_BLENDMODE_ADD, true); }, false},
-        {"upright plain quad of one colour", [](SDL_Renderer* r, SDL_Texture*) { turned(r, nullptr, 45.3f, 38.6f, 30.5f, 21.2f, 0, SDL_BLENDMODE_BLEND, true); }, true},
-        {"upright quad of triangles", [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45.3f, 38.6f, 30.5f, 21.2f, 0, SDL_BLENDMODE_ADD); }, true},
-        {"upright quad of triangles at whole pixels", [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, 0, SDL_BLENDMODE_BLEND); }, true},
-        {"upright plain quad at whole pixels", [](SDL_Renderer* r, SDL_Texture*) { turned(r, nullptr, 45, 38, 30, 21, 0, SDL_BLENDMODE_BLEND); }, true},
+        {"1:1 copy at whole pixels",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_BLEND);
+         },
+         true},
+        {"1:1 copy off the edge",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {-7, 70, 23, 17}, SDL_BLENDMODE_BLEND);
+         },
+         true},
+        {"1:1 copy at a fraction",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {20.6f, 11.4f, 23, 17}, SDL_BLENDMODE_BLEND);
+         },
+         true},
+        {"1:1 copy, no blending",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_NONE);
+         },
+         true},
+        {"1:1 copy, additive",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_ADD);
+         },
+         true},
+        {"scaled-up copy",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {9, 5, 61, 47}, SDL_BLENDMODE_BLEND);
+         },
+         false},
+        {"scaled-down copy",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {30, 30, 15, 11}, SDL_BLENDMODE_BLEND);
+         },
+         false},
+        {"mirrored 1:1 copy",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_BLEND, SDL_FLIP_HORIZONTAL);
+         },
+         true},
+        {"mirrored scaled copy",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             copy(r, t, {9, 5, 61, 47}, SDL_BLENDMODE_BLEND, SDL_FLIP_VERTICAL);
+         },
+         true},
+        {"turned quad",
+         [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, 27, SDL_BLENDMODE_BLEND); },
+         true},
+        {"turned additive quad",
+         [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, -61, SDL_BLENDMODE_ADD); }, true},
+        {"upright quad of one colour",
+         [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, 0, SDL_BLENDMODE_BLEND, true); },
+         false},
+        {"upright quad of one colour at a fraction",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             turned(r, t, 45.3f, 38.6f, 30.5f, 21.2f, 0, SDL_BLENDMODE_ADD, true);
+         },
+         false},
+        {"upright plain quad of one colour",
+         [](SDL_Renderer* r, SDL_Texture*) {
+             turned(r, nullptr, 45.3f, 38.6f, 30.5f, 21.2f, 0, SDL_BLENDMODE_BLEND, true);
+         },
+         true},
+        {"upright quad of triangles",
+         [](SDL_Renderer* r, SDL_Texture* t) {
+             turned(r, t, 45.3f, 38.6f, 30.5f, 21.2f, 0, SDL_BLENDMODE_ADD);
+         },
+         true},
+        {"upright quad of triangles at whole pixels",
+         [](SDL_Renderer* r, SDL_Texture* t) { turned(r, t, 45, 38, 30, 21, 0, SDL_BLENDMODE_BLEND); }, true},
+        {"upright plain quad at whole pixels",
+         [](SDL_Renderer* r, SDL_Texture*) { turned(r, nullptr, 45, 38, 30, 21, 0, SDL_BLENDMODE_BLEND); },
+         true},
         {"a burst of small quads", [](SDL_Renderer* r, SDL_Texture* t) { burst(r, t); }, false},
-        {"plain-colour triangles", [](SDL_Renderer* r, SDL_Texture*) { turned(r, nullptr, 45, 38, 30, 21, 33, SDL_BLENDMODE_BLEND); }, true},
-        {"fill", [](SDL_Renderer* r, SDL_Texture*) {
+        {"plain-colour triangles",
+         [](SDL_Renderer* r, SDL_Texture*) { turned(r, nullptr, 45, 38, 30, 21, 33, SDL_BLENDMODE_BLEND); },
+         true},
+        {"fill",
+         [](SDL_Renderer* r, SDL_Texture*) {
              SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
              SDL_SetRenderDrawColor(r, 10, 200, 30, 120);
              SDL_RenderFillRect(r, nullptr);
-         }, true},
+         },
+         true},
     };
     const SDL_Rect clips[] = {{31, 19, 17, 23}, {0, 0, 40, 80}, {44, 30, 52, 9}, {12, 40, 70, 40}};
     for (const Case& c : cases) {
