@@ -35,9 +35,10 @@ constexpr int kW = 96, kH = 72;
 // Noisy pixels with every kind of alpha, so that any pixel drawn differently shows.
 Ptr<engine::Texture> noisy(const char* name, int w, int h, std::uint32_t seed, bool opaque = false) {
     std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    std::uint64_t state = seed;  // 32 bits of it, worked in 64 so nothing wraps
     for (std::size_t i = 0; i < px.size(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        px[i] = std::uint8_t(seed >> 16);
+        state = (state * 1103515245u + 12345u) & 0xffffffffu;
+        px[i] = std::uint8_t(state >> 16);
         if (i % 4 == 3 && opaque) px[i] = 255;
     }
     return engine::Texture::fromPixels(name, w, h, std::move(px));

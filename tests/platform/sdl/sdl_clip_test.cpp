@@ -21,8 +21,8 @@ struct Target {
     SDL_Texture* picture = nullptr;
 
     Target() {
-        std::uint32_t seed = 12345;
-        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        std::uint64_t seed = 12345;  // 32 bits of it, worked in 64 so nothing wraps
+        auto next = [&seed] { return (seed = (seed * 1103515245u + 12345u) & 0xffffffffu) >> 16; };
         std::vector<std::uint8_t> px(23 * 17 * 4);
         for (std::uint8_t& b : px) b = std::uint8_t(next());
         picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 23, 17);
