@@ -3,7 +3,7 @@
 // SDL blends one pixel at a time and most of a frame is the pixels of the frame before.
 //
 //   RetainedFrame frame;                        // owned by the canvas, one per renderer target
-//   frame.begin(outputW, outputH, framed);      // at the canvas's beginFrame
+//   frame.begin(x, y, w, h, framed);            // at the canvas's beginFrame: the output's place
 //   frame.add(call) / frame.addGeometry(...);   // each draw, in order; nothing reaches SDL yet
 //   frame.draw(renderer);                       // at endFrame: the damage only, or everything
 //
@@ -12,19 +12,19 @@
 // is a different call), destination, flip, colour and alpha modulation, blend mode, and for triangle
 // batches every vertex and index. Two calls are the same when all of that is.
 //
-// Damage. The new list is lined up with the last one drawn: the run of equal calls at the start, the run
-// at the end, and call by call in between when both middles are as long (otherwise the whole middles
-// differ). The damage is the union of the bounds of every call of either list that is not matched by an
-// equal one. Each damage rectangle is redrawn by drawing, clipped to it, every call that reaches into
-// it, from the frame's clear or opaque cover on, so the pixels there are those of a full redraw. SDL's
-// scaled copies (and textured batches, whose upright quads SDL turns into scaled copies) sample
-// differently under a clip (sdl_clip_test.cpp), so a rectangle that reaches into one of them grows to
-// hold its whole bounds.
+// Damage. The new list is lined up with the last one drawn: the run of equal calls at the start, the run at
+// the end, and call by call in between when both middles are as long (otherwise the whole middles differ).
+// The damage is the union of the bounds of every call of either list that is not matched by an equal one,
+// kept as a few rectangles apart (those that meet are merged). Each damage rectangle is redrawn by drawing,
+// clipped to it, every call that reaches into it, from the frame's clear or opaque cover on, so the pixels
+// there are those of a full redraw. SDL's scaled copies (and textured batches, whose upright quads SDL turns
+// into scaled copies) sample differently under a clip (sdl_clip_test.cpp), so a rectangle that reaches into
+// one of them grows to hold its whole bounds.
 //
-// Dropped. The whole frame is drawn, and the retained list is replaced, on the first frame, when the
-// output size or framing changes, when forget() was called (the target's pixels were replaced, the
-// surface may be lost), when the damage covers most of the output, or when the lists do not line up.
-// With no damage nothing is drawn: the target keeps the last frame's pixels.
+// Dropped. The whole frame is drawn (and kept as usual) on the first frame, when the output's size,
+// place or framing changes, when forget() was called (the target's pixels were replaced, the surface may
+// be lost), when the damage covers most of the output, and from the point where the canvas asks for it
+// (drawWholeNow). With no damage nothing is drawn: the target keeps the last frame's pixels.
 #pragma once
 
 #include <SDL.h>
