@@ -97,6 +97,21 @@ class Veil : public engine::Node {
     }
 };
 
+// Gives a sprite drawn earlier in the frame a new picture while the frame is open, so its old picture
+// (and the canvas's textures of it) goes before the frame is drawn. The new one has the same pixels, so
+// the canvas drawing next draws what this one did.
+class Swapper : public engine::Node {
+  public:
+    Sprite* target = nullptr;
+    mutable int swaps = 0;  // still wanted
+    static Ptr<engine::Texture> picture() { return noisy("swapped", 20, 14, 70); }
+    void draw(engine::Canvas&, const engine::Affine&) const override {
+        if (swaps <= 0 || !target) return;
+        --swaps;
+        target->setTexture(picture());
+    }
+};
+
 // The scene every sequence starts from: an opaque backdrop, overlapping sprites, a turned and a
 // mirrored one. The sequences move things about in it.
 struct World {
@@ -109,6 +124,7 @@ struct World {
     Ptr<Sparks> sparks = engine::make<Sparks>(noisy("spark", 13, 11, 6));
     Ptr<Veil> veil = engine::make<Veil>();
     Ptr<Sprite> twin;
+    Ptr<Swapper> swapper = engine::make<Swapper>();
 
     World() {
         backdrop->setPosition(kW / 2.0f, kH / 2.0f);
@@ -223,6 +239,16 @@ std::vector<Sequence> sequences() {
                  std::filesystem::remove(path);
              }
              w.a->setPosition(30.0f + float(f), 30.0f);
+         },
+         true},
+        {"a picture goes while the frame that drew it is open",
+         [](World& w, int f, engine::OffscreenCanvas&) {
+             if (f == 0) {
+                 w.a->setTexture(Swapper::picture());
+                 w.swapper->target = w.a.get();
+                 w.scene->addChild(w.swapper, 8);
+             }
+             if (f == 2 || f == 5) w.swapper->swaps = 2;  // in both canvases' drawing of the frame
          },
          true},
         {"a picture goes and another takes its place",
