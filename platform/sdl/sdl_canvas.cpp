@@ -293,6 +293,7 @@ SdlCanvas::~SdlCanvas() {
     frameOpen_ = false;  // an unfinished frame is not drawn now
     // Every SDL_Texture of this canvas goes now, while its renderer is still there.
     uploads_.clear();
+    dropLayer();
     if (Director::instance().canvas() == this) Director::instance().setCanvas(nullptr);
 }
 
@@ -317,17 +318,62 @@ void SdlCanvas::beginFrame() {
     stats_.frames = frames;
     updateMapping();
     if (!renderer_) return;
+    // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
+    clearPending_ = true;
+    if (layered_ && targetLayer()) {
+        // The layer is the whole output: nothing of the window's framing reaches it.
+        retained_->begin(0, 0, outputW_, outputH_, false);
+        frameOpen_ = true;
+        return;
+    }
     if (rectW_ > 0) {
         const SDL_Rect frame{rectX_, rectY_, rectW_, rectH_};
         SDL_RenderSetViewport(renderer_, &frame);
     } else {
         SDL_RenderSetViewport(renderer_, nullptr);
     }
-    // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
-    clearPending_ = true;
     // A frame begun and never ended drew nothing: the target still holds the last one ended.
     if (retained_) retained_->begin(rectX_, rectY_, outputW_, outputH_, rectW_ > 0);
     frameOpen_ = true;
+}
+
+bool SdlCanvas::targetLayer() {
+    if (!layer_ || layerW_ != outputW_ || layerH_ != outputH_) {
+        dropLayer();
+        retained_->forget();
+        if (outputW_ > 0 && outputH_ > 0)
+            layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, outputW_,
+                                       outputH_);
+        if (layer_) {
+            SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+            layerW_ = outputW_;
+            layerH_ = outputH_;
+        }
+    }
+    if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+        // Without a layer the window's pixels are all there is, and they are not kept.
+        log::warn("canvas: no frame layer (%d x %d), frames drawn whole: %s", outputW_, outputH_, SDL_GetError());
+        setRetaining(false);
+        return false;
+    }
+    SDL_RenderSetViewport(renderer_, nullptr);
+    return true;
+}
+
+void SdlCanvas::showLayer() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const SDL_Rect place{rectX_, rectY_, layerW_, layerH_};
+    SDL_RenderCopy(renderer_, layer_, nullptr, &place);
+}
+
+void SdlCanvas::dropLayer() {
+    if (layer_) {
+        if (renderer_ && SDL_GetRenderTarget(renderer_) == layer_) SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(layer_);
+    }
+    layer_ = nullptr;
+    layerW_ = layerH_ = 0;
 }
 
 void SdlCanvas::clearNow() {
@@ -353,6 +399,7 @@ void SdlCanvas::endFrame() {
     if (retained_ && frameOpen_) {
         retained_->draw(renderer_);
         stats_.redrawn = retained_->damagedShare();
+        if (layered_) showLayer();
     }
     frameOpen_ = false;
 }
@@ -364,12 +411,15 @@ void SdlCanvas::redrawWhole() {
 void SdlCanvas::setRetaining(bool on) {
     if (frameOpen_) return;
     // Only a surface of its own keeps its pixels for sure: SDL promises nothing of a window's after a
-    // present.
-    if (on && software_ && !SDL_RenderGetWindow(renderer_)) {
+    // present, so a window's frames are retained in the layer.
+    if (on && software_) {
         if (!retained_) retained_ = std::make_unique<RetainedFrame>();
+        layered_ = SDL_RenderGetWindow(renderer_) != nullptr;
     } else {
         retained_.reset();
         stamps_.clear();
+        layered_ = false;
+        dropLayer();
     }
 }
 

@@ -32,10 +32,16 @@
 // only where they differ from the last frame's, always to the pixels a full redraw would give
 // (retained_frame.h: what is compared, when the whole frame is drawn instead). Each SDL texture carries
 // a content version, bumped by every write to its pixels; a texture about to be rewritten or destroyed
-// while a deferred call still uses it has the frame drawn whole up to there first. A window's renderer
-// draws whole frames as it comes: SDL promises nothing of a window's pixels after a present, and GPU
-// renderers keep their own path. redrawWhole() drops the retained frame where the target's pixels were
-// replaced by someone else.
+// while a deferred call still uses it has the frame drawn whole up to there first. redrawWhole() drops
+// the retained frame where the target's pixels were replaced by someone else.
+//
+// Frame layer. SDL promises nothing of a window's pixels after a present, so a window's software
+// renderer draws the frame into a render-target texture of the canvas's own (the layer: the frame's back
+// buffer, output size, RGBA32 like every upload so SDL blends them on its same-format path), retains it
+// there, and endFrame copies it 1:1, unblended, to its place in the window; the host then draws its
+// backdrop strips, reads photos from the window and presents. The layer is made again, and the frame
+// drawn whole, when the output's size changes. GPU renderers draw every frame whole, straight into the
+// window.
 #pragma once
 
 #include <cstdint>
@@ -121,6 +127,8 @@ class SdlCanvas : public Canvas {
     void setRetaining(bool on);
     // Every byte this canvas holds for the pictures it drew (DeviceTexture::bytes).
     std::size_t textureBytes() const { return uploads_.bytes(); }
+    // The frame layer's bytes (see Frame layer above): a back buffer, not a picture; 0 without one.
+    std::size_t layerBytes() const { return std::size_t(layerW_) * std::size_t(layerH_) * 4; }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
     void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
     // Points to renderer pixels with the mapping of the current frame.
@@ -130,6 +138,12 @@ class SdlCanvas : public Canvas {
     struct Upload;
 
     void updateMapping();
+    // Points the renderer at the frame layer, made at the output's size first if need be; false (and
+    // frames are no longer retained) if SDL cannot make one.
+    bool targetLayer();
+    // Copies the finished frame from the layer to its place in the window.
+    void showLayer();
+    void dropLayer();
     // The frame's clear, if it has not been made or made needless yet.
     void clearNow();
     // This canvas's upload of a texture, made on first use.
@@ -167,6 +181,9 @@ class SdlCanvas : public Canvas {
     Stats stats_;
     std::vector<Call>* calls_ = nullptr;
     std::unique_ptr<RetainedFrame> retained_;  // null: every call is drawn as it comes
+    bool layered_ = false;                     // retained_ draws into layer_ (a window's software renderer)
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
     bool frameOpen_ = false;                   // between beginFrame and endFrame
     struct Stamp {
         std::uint64_t version = 0;  // unique per canvas: a texture made where a dead one was differs

@@ -461,6 +461,11 @@ void SdlWindowHost::pumpEvents(Application& app) {
             case SDL_WINDOWEVENT:
                 onWindowEvent(app, e.window.event);
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The canvas's frame layer lost its pixels with the renderer's targets.
+                if (canvas_) canvas_->redrawWhole();
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEMOTION:
             case SDL_MOUSEBUTTONUP:
