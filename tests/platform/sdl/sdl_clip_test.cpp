@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,12 +17,15 @@ namespace {
 constexpr int kW = 96, kH = 80;
 
 // A software renderer on a surface of its own, with a noisy picture to draw and a noisy start.
+// `opaque`: the start is opaque, as a frame is after its clear.
 struct Target {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
     SDL_Texture* picture = nullptr;
 
-    Target() {
+    explicit Target(Uint32 format = SDL_PIXELFORMAT_RGBA32, bool opaque = false)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format)),
+          renderer(SDL_CreateSoftwareRenderer(surface)) {
         std::uint64_t seed = 12345;  // 32 bits of it, worked in 64 so nothing wraps
         auto next = [&seed] { return (seed = (seed * 1103515245u + 12345u) & 0xffffffffu) >> 16; };
         std::vector<std::uint8_t> px(23 * 17 * 4);
@@ -30,6 +35,10 @@ struct Target {
         SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
         auto* start = static_cast<std::uint8_t*>(surface->pixels);
         for (int i = 0; i < surface->pitch * kH; ++i) start[i] = std::uint8_t(next());
+        if (opaque) {
+            auto* words = static_cast<std::uint32_t*>(surface->pixels);
+            for (int i = 0; i < surface->pitch / 4 * kH; ++i) words[i] |= surface->format->Amask;
+        }
     }
     ~Target() {
         SDL_DestroyTexture(picture);
@@ -127,8 +136,8 @@ bool sameInsideClip(const Draw& draw, SDL_Rect clip, std::string* where) {
     return true;
 }
 
-TEST(SdlClip, EachKindOfCallKeepsOrLosesItsPixelsUnderAClipAsTheCanvasExpects) {
-    const std::vector<Case> cases = {
+std::vector<Case> cases() {
+    return {
         {"1:1 copy at whole pixels",
          [](SDL_Renderer* r, SDL_Texture* t) {
              copy(r, t, {20, 11, 23, 17}, SDL_BLENDMODE_BLEND);
@@ -214,12 +223,44 @@ TEST(SdlClip, EachKindOfCallKeepsOrLosesItsPixelsUnderAClipAsTheCanvasExpects) {
          },
          true},
     };
+}
+
+TEST(SdlClip, EachKindOfCallKeepsOrLosesItsPixelsUnderAClipAsTheCanvasExpects) {
     const SDL_Rect clips[] = {{31, 19, 17, 23}, {0, 0, 40, 80}, {44, 30, 52, 9}, {12, 40, 70, 40}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases()) {
         bool all = true;
         std::string where;
         for (const SDL_Rect& clip : clips) all = all && sameInsideClip(c.draw, clip, &where);
         EXPECT_EQ(all, c.keepsPixels) << c.name << (all ? "" : " differs at " + where);
+    }
+}
+
+// The window's software canvas draws into an RGBA32 layer and copies it unblended into the window, whose
+// surface is XRGB8888 (X11, the dummy driver). SDL blends into the two formats with different blitters:
+// each kind of call, drawn through the layer, gives the window the very pixels drawn straight into it.
+TEST(SdlClip, EachKindOfCallDrawnThroughAnRgbaLayerGivesTheWindowThePixelsDrawnStraightIntoIt) {
+    for (const Case& c : cases()) {
+        Target layer(SDL_PIXELFORMAT_RGBA32, true), window(SDL_PIXELFORMAT_XRGB8888, true),
+            straight(SDL_PIXELFORMAT_XRGB8888, true);
+        // The layer starts as the window's pixels, as a frame layer holds the frame the window shows.
+        SDL_BlitSurface(window.surface, nullptr, layer.surface, nullptr);
+        c.draw(layer.renderer, layer.picture);
+        SDL_RenderFlush(layer.renderer);
+        SDL_SetSurfaceBlendMode(layer.surface, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(layer.surface, nullptr, window.surface, nullptr);
+        c.draw(straight.renderer, straight.picture);
+        SDL_RenderFlush(straight.renderer);
+        int differ = 0, most = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const std::uint32_t a = window.at(x, y) & 0xffffff, b = straight.at(x, y) & 0xffffff;
+                if (a == b) continue;
+                ++differ;
+                for (int shift = 0; shift < 24; shift += 8)
+                    most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            }
+        }
+        EXPECT_EQ(differ, 0) << c.name << ": pixels apart by up to " << most;
     }
 }
 
