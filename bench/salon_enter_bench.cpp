@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
         scene = nullptr;
         cache.removeAllTextures();
     };
-    std::vector<double> firstFrame, nextFrame;
+    std::vector<double> firstFrame, nextFrame, preparedFrame;
     for (int r = 0; r < reps; ++r) {
         for (Decoder& d : decoders) {
             const auto start = bench::Clock::now();
@@ -159,6 +160,26 @@ int main(int argc, char** argv) {
             const auto again = bench::Clock::now();
             off.render();
             nextFrame.push_back(bench::msSince(again));
+            scene = nullptr;
+            engine::Director::instance().replaceScene(Scene::create());
+            game.driver().frames(2);
+            cache.removeAllTextures();
+        }
+        // The same with the canvas attached while the salon is built, as in a window: the workers prepare
+        // the uploads, and have had the time a fade gives them before the first draw.
+        {
+            OffscreenCanvas off(768, 1024);
+            cache.setLoaderThreads(-1);
+            engine::Director::instance().setCanvas(off.canvas());
+            scene = Level_Screen_1::createScene();
+            engine::Director::instance().setCanvas(nullptr);
+            engine::Director::instance().replaceScene(scene);
+            game.driver().frames(1);
+            for (int i = 0; i < 5000 && cache.picturesStillDecoding() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const auto start = bench::Clock::now();
+            off.render();
+            preparedFrame.push_back(bench::msSince(start));
             scene = nullptr;
             engine::Director::instance().replaceScene(Scene::create());
             game.driver().frames(2);
@@ -187,6 +208,8 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-40s %8.2f ms  (the next one %.2f ms)\n", "first frame drawn, uploads included",
                 bench::median(firstFrame), bench::median(nextFrame));
+    std::printf("  %-40s %8.2f ms\n", "  ... uploads prepared while it was built",
+                bench::median(preparedFrame));
     const double e = bench::median(variants[0].ms);
     const std::string what = std::string("salon entry / ") + fastestName + " sequential decode";
     // Between 2 and 8 CPUs the target falls in proportion; below 2 the entry cannot beat one decoder by

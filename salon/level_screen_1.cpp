@@ -4,6 +4,7 @@
 #include "salon/interaction/drag.h"
 
 #include "app/ad_call_jni.h"
+#include "platform/core/canvas.h"
 #include "platform/core/director.h"
 #include "platform/core/events.h"
 
@@ -33,8 +34,9 @@ void Level_Screen_1::onExit() {
     Layer::onExit();
 }
 
-void Level_Screen_1::draw(Canvas& /*canvas*/, const Affine& /*toWorld*/) const {
-    if (!pictures_loading_) return;
+void Level_Screen_1::draw(Canvas& canvas, const Affine& /*toWorld*/) const {
+    // A look ahead (the fade still showing the title) must not wait for the pictures.
+    if (!pictures_loading_ || canvas.isLookAhead()) return;
     pictures_loading_ = false;
     Director::instance().textureCache().finishBackgroundLoading();
 }

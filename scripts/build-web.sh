@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web version of the game as a static site in build-web/site (index.html, its manifest,
-# icons and service worker, cat-salon.js and .wasm with the title's data packed in title.data, and the
-# rest of the data in salon.data, fetched while the title plays): the assets come from the desktop build's generator, zlib, libspng,
+# icons and service worker, cat-salon.js and .wasm with the title's data packed in title.data, the
+# salon's entry and cleaning phase in salon.data, fetched while the title plays, and the rest in
+# later.data, fetched after it): the assets come from the desktop build's generator, zlib, libspng,
 # libtiff and pugixml from Debian's sources (scripts/third-party.sh, built once into
 # build-web/third-party), the game from Emscripten (Debian's emscripten package).
 #

@@ -15,3 +15,11 @@ Module.salonPointToPixels = function(x, y) {
 Module.salonAudioState = function() {
     return Module.salonAudio ? Module.salonAudio.state() : null;
 };
+// Making an audio context takes the browser a moment (about 85 ms in Chromium): made here, while the
+// data is still on its way, it is not made by the first tap (often the one on play). Made before any
+// gesture it stays silent until the first one resumes it (web_audio.cpp).
+(function() {
+    var Ctx = typeof window !== 'undefined' && (window.AudioContext || window.webkitAudioContext);
+    if (!Ctx || Module.salonAudioContext) return;
+    try { Module.salonAudioContext = new Ctx(); } catch (e) {}
+})();

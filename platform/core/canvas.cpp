@@ -1,5 +1,7 @@
 #include "platform/core/canvas.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 
 namespace engine {
@@ -15,6 +17,18 @@ bool isDrawableBatch(const Vertex* vertices, int vertexCount, const int* indices
         }
     }
     return true;
+}
+
+void LookAheadCanvas::drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) {
+    if (tint.a == 0) return;
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, corners[i].x), x1 = std::max(x1, corners[i].x);
+        y0 = std::min(y0, corners[i].y), y1 = std::max(y1, corners[i].y);
+    }
+    const Rect shown = visibleRect();
+    if (x1 <= shown.minX() || x0 >= shown.maxX() || y1 <= shown.minY() || y0 >= shown.maxY()) return;
+    target_.prepareAhead(texture, false);
 }
 
 }  // namespace engine

@@ -38,6 +38,37 @@ class Canvas {
     virtual void endFrame() = 0;
     // The visible rectangle in points; nodes entirely outside it are not drawn.
     virtual Rect visibleRect() const = 0;
+
+    // Whether this canvas uploads the pixels the loader's workers prepare (Texture::uploadPixels) and
+    // wants to hear of the pictures of a screen about to show (prepareAhead).
+    virtual bool preparesUploads() const { return false; }
+    // A picture the coming frames will draw (the screen a fade brings in, looked over while the fade still
+    // shows the one before): the canvas may upload it now, a little each frame, so that its first draw
+    // does not pay for it. `whole`: for triangle batches (drawTriangles), else for quads. Draws nothing.
+    virtual void prepareAhead(const Texture& /*texture*/, bool /*whole*/) {}
+    // True for a LookAheadCanvas: nodes that act on their first real draw leave such a look alone.
+    virtual bool isLookAhead() const { return false; }
+};
+
+// What a scene would draw now, told to `target` without drawing: every picture drawn on this canvas is
+// handed to target.prepareAhead, and nodes are culled by the target's visible rectangle. A quad that only
+// touches its edge (a picture parked just outside) shows nothing and is not handed on.
+class LookAheadCanvas : public Canvas {
+  public:
+    explicit LookAheadCanvas(Canvas& target) : target_(target) {}
+    void beginFrame() override {}
+    void drawQuad(const Texture& texture, const Vec2 corners[4], Color4 tint) override;
+    void drawTriangles(const Texture* texture, const Vertex* /*vertices*/, int /*vertexCount*/,
+                       const int* /*indices*/, int /*indexCount*/, BlendMode /*blend*/) override {
+        if (texture) target_.prepareAhead(*texture, true);
+    }
+    void fill(Color4 /*color*/) override {}
+    void endFrame() override {}
+    Rect visibleRect() const override { return target_.visibleRect(); }
+    bool isLookAhead() const override { return true; }
+
+  private:
+    Canvas& target_;
 };
 
 // What every canvas checks of a triangle batch before drawing it: vertices, whole triangles, and indices

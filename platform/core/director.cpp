@@ -162,6 +162,11 @@ void Director::mainLoop(float dt) {
     }
 }
 
+void Director::setCanvas(Canvas* canvas) {
+    canvas_ = canvas;
+    textures_.setPreparingUploads(canvas && canvas->preparesUploads());
+}
+
 void Director::drawScene() {
     if (!canvas_) return;
     canvas_->beginFrame();

@@ -70,8 +70,9 @@ class Director {
     EventDispatcher& events() { return events_; }
     TextureCache& textureCache() { return textures_; }
 
-    // Drawing backend; null means no drawing (headless without screenshots).
-    void setCanvas(Canvas* canvas) { canvas_ = canvas; }
+    // Drawing backend; null means no drawing (headless without screenshots). The texture cache prepares
+    // upload pixels for a canvas that takes them (Canvas::preparesUploads).
+    void setCanvas(Canvas* canvas);
     Canvas* canvas() const { return canvas_; }
     // Draws the running scene now (a screenshot between frames).
     void drawScene();

@@ -74,9 +74,17 @@ int TransitionFade::coverOpacity() const {
 }
 
 void TransitionFade::draw(Canvas& canvas, const Affine& toWorld) const {
-    const Scene* shown = progress() < 0.5f ? out_.get() : in_.get();
+    const bool outgoing = progress() < 0.5f;
+    const Scene* shown = outgoing ? out_.get() : in_.get();
     if (shown) shown->visit(canvas, Affine::identity());
     canvas.fill(Color4{0, 0, 0, std::uint8_t(coverOpacity())});
+    // While the old screen still shows, the canvas hears of the new one's pictures, so that they are
+    // uploaded by the time it shows instead of all in its first frame. Not in the frame that begins the
+    // fade: that one has just built the new screen.
+    if (outgoing && elapsed_ > 0 && in_ && canvas.preparesUploads()) {
+        LookAheadCanvas ahead(canvas);
+        in_->visit(ahead, Affine::identity());
+    }
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/device_texture.h"
 #include "platform/core/log.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kTrimAfterBytes = 8u << 20;
 }  // namespace
 
 Texture::~Texture() {
-    g_releasedBytes += rgba_.capacity() + file_.capacity();
+    g_releasedBytes += heldBytes();
 }
 
 // A screen going away frees its pictures and nodes in one burst; the allocator would keep most of those
@@ -106,11 +107,25 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
     return rgba_;
 }
 
+UploadPixels Texture::uploadPixels() const {
+    settle();
+    if (!prepared_.rgba.empty()) return std::exchange(prepared_, UploadPixels{});
+    UploadPixels out;
+    out.rgba = pixels();
+    out.opaque = bleedTransparentEdges(box_.width, box_.height, out.rgba);
+    return out;
+}
+
+bool Texture::pixelsAtHand() const {
+    return !job_ || job_->isDone();
+}
+
 void Texture::releasePixels() const {
     settle();
-    if (file_.empty() || placeholder_ || rgba_.empty()) return;
-    g_releasedBytes += rgba_.capacity();
+    if (file_.empty() || placeholder_) return;
+    g_releasedBytes += rgba_.capacity() + prepared_.rgba.capacity();
     std::vector<std::uint8_t>().swap(rgba_);
+    prepared_ = UploadPixels{};
 }
 
 void Texture::redecode() const {
@@ -127,7 +142,7 @@ void Texture::redecode() const {
 }
 
 std::size_t Texture::heldBytes() const {
-    return rgba_.capacity() + file_.capacity();
+    return rgba_.capacity() + prepared_.rgba.capacity() + file_.capacity();
 }
 
 std::size_t Texture::deviceBytes() const {
@@ -152,6 +167,7 @@ void Texture::adoptJob() const {
     if (d.decoded && d.w == width_ && d.h == height_) {
         box_ = d.box;
         rgba_ = std::move(d.rgba);
+        prepared_ = std::move(job->upload);
         file_ = std::move(job->bytes);
         trim_ = job->trim;
         return;

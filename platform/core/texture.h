@@ -20,6 +20,11 @@
 // a canvas has uploaded it, the canvas calls releasePixels(), and the texture drops its decoded pixels;
 // the next look at them (a second canvas, a screenshot, a test) decodes them again from those bytes, the
 // same pixels in the same box. Textures made in memory and placeholders keep their pixels.
+//
+// Upload pixels (upload_pixels.h). When its cache prepares uploads, a texture of a background batch gets
+// its upload pixels from the worker instead of its pixels: it holds one copy either way. uploadPixels()
+// hands them to the first canvas that asks; pixels() still gives the decoded picture, untouched (decoded
+// again from the file's bytes, as after releasePixels()).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +36,7 @@
 #include "platform/core/object.h"
 #include "platform/core/texture_decode.h"
 #include "platform/core/types.h"
+#include "platform/core/upload_pixels.h"
 
 namespace engine {
 
@@ -69,6 +75,11 @@ class Texture : public Object {
     const Box& storedBox() const;
     bool isTrimmed() const;
 
+    // See Upload pixels above: the ones a worker prepared (handed out once), else made here from pixels().
+    UploadPixels uploadPixels() const;
+    // Whether a look at the pixels answers without waiting for a worker (always, outside a batch).
+    bool pixelsAtHand() const;
+
     // See Pixels let go above: the canvas that calls it has what it needs of pixels().
     void releasePixels() const;
     // The bytes this texture holds on the CPU: its pixels, while it has them, and its file's bytes.
@@ -105,6 +116,7 @@ class Texture : public Object {
     mutable bool placeholder_ = false;
     mutable Box box_;
     mutable std::vector<std::uint8_t> rgba_;
+    mutable UploadPixels prepared_;  // from the worker; empty once handed out or without one
     // The file the pixels came from (empty: made in memory, or a placeholder) and how it was decoded.
     mutable std::vector<std::uint8_t> file_;
     mutable bool trim_ = true;

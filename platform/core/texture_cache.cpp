@@ -51,22 +51,41 @@ Ptr<Texture> TextureCache::get(const std::string& file) {
     Texture::returnReleasedMemory();
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
-    std::optional<std::vector<std::uint8_t>> bytes = resources::readFile(file);
-    int w = 0, h = 0;
-    if (bytes && loader_ && loader_->hasWorkers() && readPngSize(*bytes, &w, &h)) {
-        auto job = std::make_shared<detail::TextureJob>();
-        job->bytes = std::move(*bytes);
-        job->trim = trim_;
-        Ptr<Texture> t = Texture::awaiting(file, w, h, job);
-        loader_->submit(std::move(job));
-        batch_.push_back(t);
-        textures_[file] = t;
-        return t;
+    std::vector<std::uint8_t> bytes;
+    bool read = false;
+    if (loader_ && loader_->hasWorkers()) {
+        const std::optional<std::string> path = resources::fullPath(file);
+        if (path) {
+            if (Ptr<Texture> t = awaitPicture(file, *path)) return t;
+            read = detail::readFileBytes(*path, 0, &bytes);
+        }
+    } else if (std::optional<std::vector<std::uint8_t>> whole = resources::readFile(file)) {
+        bytes = std::move(*whole);
+        read = true;
     }
     DecodedPicture d;
-    if (!bytes) return store(file, std::move(d), {});
-    decodePicture(bytes->data(), bytes->size(), trim_, &d);
-    return store(file, std::move(d), std::move(*bytes));
+    if (!read) return store(file, std::move(d), {});
+    decodePicture(bytes.data(), bytes.size(), trim_, &d);
+    return store(file, std::move(d), std::move(bytes));
+}
+
+// The main thread of a batch reads no more of a file than its header: opening a file costs about as much
+// as reading a small one, but the rest (and the memory it fills) is the worker's. A header that does not
+// fit the first bytes (large chunks before the size) leaves the file to the plain way.
+Ptr<Texture> TextureCache::awaitPicture(const std::string& file, const std::string& path) {
+    constexpr std::size_t kHeaderBytes = 1024;
+    std::vector<std::uint8_t> head;
+    int w = 0, h = 0;
+    if (!detail::readFileBytes(path, kHeaderBytes, &head) || !readPngSize(head, &w, &h)) return nullptr;
+    auto job = std::make_shared<detail::TextureJob>();
+    job->path = path;
+    job->trim = trim_;
+    job->prepare = prepareUploads_;
+    Ptr<Texture> t = Texture::awaiting(file, w, h, job);
+    loader_->submit(std::move(job));
+    batch_.push_back(t);
+    textures_[file] = t;
+    return t;
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {

@@ -16,7 +16,8 @@
 // (texture_loader.h). Everything a caller can see stays on the calling thread: the first look at a
 // texture's pixels waits for them (or decodes them right there if no worker has started on them), and
 // finishing the batch waits for the rest and writes the log lines of files that turned out to be corrupt,
-// in the order they were asked for. Such a file shows the checker at the size its header gives.
+// in the order they were asked for. Such a file shows the checker at the size its header gives. While a
+// batch runs, the calling thread reads only the header of each file; a worker reads the rest.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +70,10 @@ class TextureCache {
     // count (the default) takes one fewer than the CPUs the process may use, at most 8 (none in a browser
     // build without threads).
     void setLoaderThreads(int threads) { loaderThreads_ = threads; }
+    // Whether the workers of a batch also prepare each picture's upload pixels (upload_pixels.h), for a
+    // canvas that uploads those (Canvas::preparesUploads; the Director sets it with its canvas).
+    void setPreparingUploads(bool on) { prepareUploads_ = on; }
+    bool preparingUploads() const { return prepareUploads_; }
     // Whether files are trimmed as they load (on by default).
     void setTrimming(bool on) { trim_ = on; }
     bool trimming() const { return trim_; }
@@ -78,6 +83,8 @@ class TextureCache {
 
   private:
     Ptr<Texture> store(const std::string& file, DecodedPicture&& picture, std::vector<std::uint8_t> bytes);
+    // The texture of a batch for a found file, its pixels left to a worker; null if its header says no.
+    Ptr<Texture> awaitPicture(const std::string& file, const std::string& path);
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     std::vector<std::function<void()>> observers_;
     // The running background batch (null: none) and its textures, in the order they were asked for.
@@ -85,6 +92,7 @@ class TextureCache {
     std::vector<Ptr<Texture>> batch_;
     int loaderThreads_ = -1;
     bool trim_ = true;
+    bool prepareUploads_ = false;
 };
 
 }  // namespace engine

@@ -12,19 +12,9 @@ namespace {
 
 // Worker side: no log lines and no engine state, only the file and the decoder.
 void loadPending(PendingPicture& p, bool trim) {
-    std::FILE* f = std::fopen(p.path.c_str(), "rb");
-    if (!f) return;
     std::vector<std::uint8_t> bytes;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            bytes.resize(std::size_t(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        }
-    }
-    const bool found = std::ferror(f) == 0;
-    std::fclose(f);
-    if (found) decodePicture(bytes.data(), bytes.size(), trim, &p.picture);
+    if (!readFileBytes(p.path, 0, &bytes)) return;
+    decodePicture(bytes.data(), bytes.size(), trim, &p.picture);
     if (p.picture.decoded) p.bytes = std::move(bytes);
 }
 
@@ -43,15 +33,42 @@ void loadPending(PendingPicture& p, bool trim) {
 
 }  // namespace
 
+bool readFileBytes(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes->clear();
+    if (limit > 0) {
+        bytes->resize(limit);
+        bytes->resize(std::fread(bytes->data(), 1, limit, f));
+    } else if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes->resize(std::size_t(size));
+            bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
+        }
+    }
+    const bool read = std::ferror(f) == 0;
+    std::fclose(f);
+    return read;
+}
+
 bool TextureJob::claim() {
     int expected = kQueued;
     return state_.compare_exchange_strong(expected, kRunning);
 }
 
 void TextureJob::run() {
-    decodePicture(bytes.data(), bytes.size(), trim, &result);
+    if (path.empty() || readFileBytes(path, 0, &bytes)) {
+        decodePicture(bytes.data(), bytes.size(), trim, &result);
+    } else {
+        result.error = "the file could not be read";
+    }
     // A texture that cannot decode its file lets the bytes go; one that can keeps them (texture.h).
     if (!result.decoded) std::vector<std::uint8_t>().swap(bytes);
+    if (result.decoded && prepare) {
+        upload.rgba = std::move(result.rgba);
+        upload.opaque = bleedTransparentEdges(result.box.width, result.box.height, upload.rgba);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = kDone;
     done_ = true;

@@ -2,16 +2,17 @@
 // Internal to the cache (texture_cache.h), which is the only caller.
 //
 // Two ways in, one per kind of cache call:
-// - A background batch (TextureCache::beginBackgroundLoading): the cache reads a file and its header on
-//   the main thread, makes the texture at once and hands the file's bytes over as a TextureJob. The job is
-//   shared between the pool (which runs it on a worker) and the texture (which waits for it, or runs it
-//   itself if no worker has started on it, the first time someone looks at its pixels); whoever claims
-//   it first runs it, exactly once. The pool keeps no texture and writes no log line.
+// - A background batch (TextureCache::beginBackgroundLoading): the cache finds a file and reads its header
+//   on the main thread, makes the texture at once and hands the file's path over as a TextureJob, which
+//   reads the rest of the file, decodes it and, when asked, prepares its upload pixels (upload_pixels.h).
+//   The job is shared between the pool (which runs it on a worker) and the texture (which waits for it, or
+//   runs it itself if no worker has started on it, the first time someone looks at its pixels); whoever
+//   claims it first runs it, exactly once. The pool keeps no texture and writes no log line.
 // - preload: every file of a list is read and decoded by a few threads at once, and the call returns when
 //   all are done (loadInParallel).
 //
-// Worker threads touch nothing but the bytes and the result of their own job: no log lines, no resource
-// search path, no engine state.
+// Worker threads touch nothing but the file (by the path the main thread found) and the result of their
+// own job: no log lines, no resource search path, no engine state.
 #pragma once
 
 #include <atomic>
@@ -25,14 +26,18 @@
 #include <vector>
 
 #include "platform/core/texture_decode.h"
+#include "platform/core/upload_pixels.h"
 
 namespace engine::detail {
 
 // One file decoded for a texture that already exists.
 struct TextureJob {
+    std::string path;                 // read by run() into `bytes`
     std::vector<std::uint8_t> bytes;  // the file; freed once decoded unless it decoded (texture.h)
     bool trim = true;
+    bool prepare = false;   // make `upload` of the decoded picture, which keeps no pixels of its own then
     DecodedPicture result;  // complete once wait() returns
+    UploadPixels upload;
 
     // Takes the job for the calling thread if nobody has; false if somebody has already.
     bool claim();
@@ -86,6 +91,10 @@ struct PendingPicture {
     DecodedPicture picture;
     std::vector<std::uint8_t> bytes;  // the file's bytes, when they decoded
 };
+
+// The first `limit` bytes of a file (fewer if it is shorter), or all of it when `limit` is 0; false if it
+// cannot be opened or read.
+bool readFileBytes(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes);
 
 // Reads and decodes every pending file that has a path, on `threads` threads counting the calling one
 // (at least one); returns when all are done.

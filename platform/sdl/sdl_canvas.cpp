@@ -11,6 +11,7 @@
 #include "platform/core/director.h"
 #include "platform/core/log.h"
 #include "platform/core/texture.h"
+#include "platform/core/upload_pixels.h"
 #include "platform/core/view.h"
 #include "platform/sdl/retained_frame.h"
 
@@ -80,41 +81,6 @@ struct SdlCanvas::Upload : DeviceTexture {
 
 namespace {
 
-// Straight-alpha pixels with the colour of each fully transparent pixel replaced by the mean colour of
-// its visible neighbours (alpha stays 0), so filtering at an edge blends towards the edge's own colour.
-// The kept part of a trimmed picture has a transparent pixel around what it shows wherever the picture
-// had one, so its bleed is the bleed of the whole picture.
-std::vector<std::uint8_t> bleedTransparentEdges(const Texture& texture) {
-    const int w = texture.storedBox().width, h = texture.storedBox().height;
-    std::vector<std::uint8_t> out = texture.pixels();
-    const std::vector<std::uint8_t>& in = texture.pixels();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = (std::size_t(y) * w + x) * 4;
-            if (in[i + 3] != 0) continue;
-            int r = 0, g = 0, b = 0, n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    const std::size_t j = (std::size_t(ny) * w + nx) * 4;
-                    if (in[j + 3] == 0) continue;
-                    r += in[j];
-                    g += in[j + 1];
-                    b += in[j + 2];
-                    ++n;
-                }
-            }
-            if (n > 0) {
-                out[i] = std::uint8_t(r / n);
-                out[i + 1] = std::uint8_t(g / n);
-                out[i + 2] = std::uint8_t(b / n);
-            }
-        }
-    }
-    return out;
-}
-
 SDL_Color toSdl(Color4 c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
@@ -162,13 +128,6 @@ void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tin
             for (std::size_t x = 3; x < rowBytes; x += 4) dst[x] = lut[3][src[x]];
         }
     }
-}
-
-bool allOpaque(const std::vector<std::uint8_t>& pixels) {
-    for (std::size_t i = 3; i < pixels.size(); i += 4) {
-        if (pixels[i] != 255) return false;
-    }
-    return true;
 }
 
 // `pixels` (w x h) stretched to outW x outH as SDL's software renderer stretches a scaled copy (linear);
@@ -316,6 +275,7 @@ void SdlCanvas::beginFrame() {
     const long frames = stats_.frames + 1;
     stats_ = Stats{};
     stats_.frames = frames;
+    aheadSpentMs_ = 0;
     updateMapping();
     if (!renderer_) return;
     // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
@@ -496,8 +456,6 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (!slot.tried) {
         slot.tried = true;
-        // Read before the upload lets the pixels go; after it, reading them would decode the file again.
-        if (!whole) uploadOf(texture).opaque = allOpaque(texture.pixels());
         slot.texture = makeSdlTexture(texture, whole);
     }
     return slot.texture;
@@ -506,7 +464,11 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
 SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
     const Texture::Box& box = texture.storedBox();
     const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
-    if (w <= 0 || h <= 0 || texture.pixels().size() < std::size_t(box.width) * box.height * 4) {
+    // Usually made by a worker right after decoding; the opacity comes with them, so it is known before
+    // the upload lets the pixels go (reading them after would decode the file again).
+    UploadPixels ready = texture.uploadPixels();
+    if (!whole) uploadOf(texture).opaque = ready.opaque;
+    if (w <= 0 || h <= 0 || ready.rgba.size() < std::size_t(box.width) * box.height * 4) {
         log::warn("texture %s has no pixels to draw (%d x %d)", texture.name().c_str(), w, h);
         return nullptr;
     }
@@ -515,14 +477,27 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
         log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
         return nullptr;
     }
-    std::vector<std::uint8_t> pixels = bleedTransparentEdges(texture);
-    if (whole) pixels = wholePicture(texture, pixels);
+    const std::vector<std::uint8_t> pixels =
+        whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
     SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
     texture.releasePixels();
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
     ++stats_.uploads;
     return sdl;
+}
+
+// Ahead of its first draw, a picture is uploaded only once its worker is done with it, and only while
+// this frame's share of time for such uploads lasts (the first one of a frame always goes, so a large
+// picture is never put off for good).
+void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
+    if (!renderer_ || aheadSpentMs_ >= kAheadBudgetMs || !texture.pixelsAtHand()) return;
+    const Upload* known = uploads_.find(texture);
+    if (known && (whole && texture.isTrimmed() ? known->whole : known->kept).tried) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    textureFor(texture, whole);
+    aheadSpentMs_ +=
+        double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
 SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
@@ -534,7 +509,7 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
         if (!e->tinted) return nullptr;
         SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
-        e->bled = bleedTransparentEdges(texture);
+        e->bled = texture.uploadPixels().rgba;
         texture.releasePixels();
     }
     if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
@@ -589,7 +564,7 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, C
 bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Color4 tint) {
     const Upload::Look look{w, h, tint};
     const int keptW = texture.storedBox().width, keptH = texture.storedBox().height;
-    std::vector<std::uint8_t> source = bleedTransparentEdges(texture);
+    std::vector<std::uint8_t> source = texture.uploadPixels().rgba;
     if (!isWhite(look.tint)) {
         const std::vector<std::uint8_t> plain = source;
         writeTinted(plain, keptW, keptH, look.tint, source.data(), keptW * 4);

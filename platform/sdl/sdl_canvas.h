@@ -17,7 +17,10 @@
 // upload, a texture released while the canvas lives frees its SDL_Textures there and then, and a canvas
 // that goes away frees all of its own first, so nothing ever touches a dead renderer. Pixels are
 // uploaded as straight alpha; fully transparent pixels take the colour of their visible neighbours in
-// the upload, so linear filtering never pulls a dark fringe into edges.
+// the upload, so linear filtering never pulls a dark fringe into edges (upload_pixels.h: the loader's
+// workers make those, so an upload costs the drawing thread a texture and one copy). A picture announced
+// ahead of its first draw (prepareAhead: the screen a fade brings in) is uploaded during the frames
+// before, within a share of each frame, so the first frame that shows it only draws.
 //
 // Blending. kAlpha is straight-alpha "source over" (SDL_BLENDMODE_BLEND); kAdditive adds the colour
 // weighted by alpha (SDL_BLENDMODE_ADD). Vertex and tint colours modulate the texture, tint alpha is the
@@ -111,6 +114,10 @@ class SdlCanvas : public Canvas {
     // Does not present: the window host presents, an off-screen canvas reads its surface instead.
     void endFrame() override;
     Rect visibleRect() const override;
+    // Takes the upload pixels the loader prepares, and uploads pictures announced ahead of their first
+    // draw within a small share of each frame (see the header of texture uploads above).
+    bool preparesUploads() const override { return true; }
+    void prepareAhead(const Texture& texture, bool whole) override;
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
@@ -191,6 +198,9 @@ class SdlCanvas : public Canvas {
     };
     std::unordered_map<SDL_Texture*, Stamp> stamps_;
     std::uint64_t versions_ = 0;
+    // What this frame has spent on pictures announced ahead, and how much it may.
+    static constexpr double kAheadBudgetMs = 1.0;
+    double aheadSpentMs_ = 0;
     DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 

@@ -13,7 +13,7 @@ EM_JS(void, salon_audio_install, (const char* soundDir, double maxBytes), {
     if (Module.salonAudio) return;
     var dir = UTF8ToString(soundDir);
     var A = {
-        ctx: null,
+        ctx: Module.salonAudioContext || null,  // made by the page early, resumed by the first gesture
         unlocked: false,
         volume: 1,
         buffers: {},      // path -> {buffer, waiting: [fn], failed}

@@ -1,11 +1,15 @@
 // Plays the web build in headless Chromium. A first visit on a 4 Mbit/s link: the progress bar counts
 // the data, the title comes with the first package (its bytes counted) and answers taps before the
-// salon's package is here, a play tap waits for it; then offline, the service worker's copy plays and a
-// touch tap opens the salon; a lost salon package is said on the page. On a fast link: the title comes
-// up, the play button is tapped where it ended up, the salon runs (phase 1, one advertisement request),
-// its picture is not blank, a shampoo rub with the mouse raises the left soap mask, sound starts only
-// after the first tap, and Escape leaves the salon. A wide window plays in a centred 3:4 frame with a
-// Photo button beside it.
+// salon's package is here, a play tap waits for it, and a play tap 2.5 s into the title opens the salon
+// (the time printed against its 1 s target); the cleaning answers while the third package is on its way, and it arrives; then offline,
+// the service worker's copy (all three packages) plays and a touch tap opens the salon; a lost salon
+// package is said on the page. With the third package held back, the cleaning chain plays through, a
+// tool of the third package waits for it with the progress showing and works once it is here; a lost
+// third package is said on the page when such a tool is taken. On a fast link: the title comes up, the
+// play button is tapped where it ended up, the salon runs (phase 1, one advertisement request), its
+// picture is not blank, a shampoo rub with the mouse raises the left soap mask, sound starts only after
+// the first tap, and Escape leaves the salon. A wide window plays in a centred 3:4 frame with a Photo
+// button beside it.
 //
 //   node browser_test.mjs SITE_DIR [--shots DIR]
 //
@@ -207,6 +211,15 @@ async function settledPlayButton(page) {
     return null;
 }
 
+// The page's clock at the first frame that shows the salon with its fade over, or 0. The state is
+// read on every frame, but not before the 0.5 s fade can have ended: reading it takes the page's time.
+function salonOpenedAt(page, tapped, timeoutMs) {
+    return page.waitForFunction((from) => performance.now() > from && Module.salonState().scene === 'salon' &&
+                                          performance.now(), tapped + 450,
+                                { polling: 'raf', timeout: timeoutMs })
+        .then((h) => h.jsonValue()).catch(() => 0);
+}
+
 // Bytes that reached the page over the network, from the browser's own accounting.
 function countBytes(cdp) {
     const seen = new Map();
@@ -270,25 +283,49 @@ async function loadingChecks(launch, base) {
         await page.mouse.click(playAt.x, playAt.y);
         const waiting = await page.evaluate(() => !document.getElementById('loading').classList.contains('hidden'));
         if (held) writeFileSync(path.join(shotsDir, 'waiting-for-salon.png'), await page.screenshot());
-        s = await waitFor(page, 'the salon after the held tap', (st) => st.scene === 'salon', 30000);
-        const times = await page.evaluate(() => ({ now: performance.now(), rest: window.salonRestReadyAt,
-                                                    handed: window.salonHeldTapAt }));
-        const opened = times.now - tapped;
-        // What the tap waited for beyond the bytes still on their way (4 Mbit/s carry the salon's
-        // package in about 6 s, more than the title's opening takes).
-        const beyondDownload = times.now - Math.max(tapped, times.rest);
-        console.log(`     (the salon opened ${Math.round(opened)} ms after the tap, ` +
-                    `${Math.round(beyondDownload)} ms after its package was mounted, ` +
-                    `${held ? 'held' : 'not held'}; ${bytes()} bytes in all)`);
+        const openedAt = await salonOpenedAt(page, tapped, 30000);
+        s = await state(page);
+        const times = await page.evaluate(() => ({ rest: window.salonRestReadyAt, handed: window.salonHeldTapAt,
+                                                    later: window.salonLaterReadyAt || null }));
+        const opened = openedAt - tapped;
+        // Negative: the package was mounted before the tap.
+        const mountedFromTap = times.rest - tapped;
+        console.log(`     (the salon opened ${Math.round(opened)} ms after the tap; its package was mounted ` +
+                    `${Math.round(mountedFromTap)} ms from the tap, ${held ? 'held' : 'not held'}; ` +
+                    `${bytes()} bytes in all)`);
         check('a play tap before the salon package waits for it with the progress showing', !held || waiting,
               `held ${held}, progress showing ${waiting}`);
-        // The time itself is a measurement (printed above; the game's own opening takes about 1 s here,
-        // its 0.5 s fade included): what is checked is that the wait ends with the download.
         check('the held tap reaches the game as soon as the salon package is mounted',
               s.scene === 'salon' && (!held || (times.handed >= times.rest && times.handed - times.rest < 50)),
               `${s.scene}, mounted ${times.rest}, handed ${times.handed}`);
+        // The salon's package holds only what entering it and its cleaning phase read, so it is here
+        // by the time the title's opening is over; the salon is on screen within 1 s of the tap (the
+        // game's own opening, its 0.5 s fade included, takes most of it).
+        // A time on a shared machine is a figure, not a pass or a fail: it is printed against its target,
+        // and only the salon's opening itself is checked.
+        check('the salon opens after a play tap 2.5 s into the title', openedAt > 0, `${Math.round(opened)} ms`);
+        console.log(`     salon open after the tap: ${Math.round(opened)} ms, target <= 1000 ms: ` +
+                    `${opened <= 1000 ? 'MET' : 'NOT MET'}`);
         const problems = s.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
         check('no asset problems after the wait', problems.length === 0, JSON.stringify(problems.slice(0, 5)));
+
+        // The third package is still on its way: the cleaning phase plays meanwhile.
+        const laterEarly = times.later === null;
+        const desk = s.members.shampoo_desk;
+        const deskAt = await toPage(page, desk.x, desk.y);
+        await page.mouse.move(deskAt.x, deskAt.y);
+        await page.mouse.down();
+        const picked = (await state(page)).members.tool;
+        await page.mouse.up();
+        console.log(`     (the third package ${laterEarly ? 'still on its way' : 'already here'} as the salon opened)`);
+        check('the shampoo answers before the third package is here', !laterEarly || picked === 1,
+              `third package early ${laterEarly}, tool ${picked}`);
+        const laterAt = await page.waitForFunction(() => window.salonLaterReadyAt, null, { timeout: 30000 })
+            .then((h) => h.jsonValue()).catch(() => null);
+        console.log(`     (the third package mounted ${laterAt ? Math.round(laterAt - openedAt) : '?'} ms after the ` +
+                    `salon opened, ${laterAt ? Math.round(laterAt - times.rest) : '?'} ms after the salon's; ` +
+                    `${bytes()} bytes in all)`);
+        check('the third package arrives after the salon\'s', laterAt > times.rest, `${laterAt} after ${times.rest}`);
 
         // Offline: the service worker has every file of the site.
         await cdp.send('Network.emulateNetworkConditions',
@@ -298,10 +335,13 @@ async function loadingChecks(launch, base) {
             for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
             const names = await caches.keys();
             const cache = names.length ? await caches.open(names[0]) : null;
-            return { controlled: !!navigator.serviceWorker.controller, names,
-                     files: cache ? (await cache.keys()).length : 0 };
+            const keys = cache ? await cache.keys() : [];
+            return { controlled: !!navigator.serviceWorker.controller, names, files: keys.length,
+                     urls: keys.map((r) => new URL(r.url).pathname.split('/').pop()) };
         });
         check('the service worker keeps the site', kept.controlled && kept.files >= 10, JSON.stringify(kept));
+        check('the service worker keeps all three data packages',
+              ['title.data', 'salon.data', 'later.data'].every((f) => kept.urls.includes(f)), JSON.stringify(kept.urls));
         await context.setOffline(true);
         await page.reload({ waitUntil: 'load' });
         await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
@@ -326,11 +366,147 @@ async function loadingChecks(launch, base) {
     }
 }
 
-// The salon's package cut off on its way: the title plays on, and a play tap says why it cannot go on.
-async function lostPackageChecks(launch, base) {
+// One cleaning tool taken from its desk and rubbed over the left side, then the right, until each
+// side's flag is set (a move a rub step), and lifted. The rubbing moves are dispatched by the page in
+// runs of 20 (the browser's own moves wait for a frame each, which makes a whole chain take minutes).
+async function rubBothSides(page, desk, sides, flags) {
+    const deskAt = await toPage(page, desk[0], desk[1]);
+    await page.mouse.move(deskAt.x, deskAt.y);
+    await page.mouse.down();
+    for (let side = 0; side < 2; side++) {
+        const a = await toPage(page, sides[side][0], sides[side][1]);
+        const b = await toPage(page, sides[side][0] + 10, sides[side][1]);
+        for (let run = 0; run < 20; run++) {
+            const done = await page.evaluate(([p, q, flag]) => {
+                for (let i = 0; i < 20; i++) {
+                    const at = i % 2 ? q : p;
+                    window.dispatchEvent(new MouseEvent('mousemove', { clientX: at.x, clientY: at.y, buttons: 1 }));
+                }
+                return Module.salonState().members[flag] === 1;
+            }, [a, b, flags[side]]);
+            if (done) break;
+        }
+    }
+    await page.mouse.up();
+}
+
+// The cleaning chain, as the scripted runs play it: shampoo, the shower, dryer and comb.
+async function cleaningChain(page) {
+    await rubBothSides(page, [130, 100], [[275, 450], [575, 450]], ['shampoo_left_done', 'shampoo_right_done']);
+    const shower = await toPage(page, 400, 933);
+    await page.mouse.click(shower.x, shower.y);
+    await waitFor(page, 'the shower', (st) => st.members.dryer_enabled === 1 && !st.listeners_paused, 6000);
+    await rubBothSides(page, [270, 75], [[365, 475], [665, 475]], ['dryer_left_done', 'dryer_right_done']);
+    await rubBothSides(page, [440, 55], [[365, 480], [665, 480]], ['comb_left_done', 'comb_right_done']);
+    return waitFor(page, 'every tool unlocked', (st) => st.members.all_tools_unlocked === 1, 3000);
+}
+
+// A fresh browser profile for one visit: its first page, closed and removed afterwards.
+async function inFreshBrowser(launch, visit) {
     const { context, profile } = await launch();
     try {
-        const page = context.pages()[0] || (await context.newPage());
+        await visit(context.pages()[0] || (await context.newPage()));
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
+// Into the salon on a fast link with the salon's package mounted, then the cleaning chain played
+// through; the state after it.
+async function cleanedSalon(page, base) {
+    await page.goto(base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.salonRestReady || window.salonFailed, null, { timeout: 60000 });
+    const btn = await settledPlayButton(page);
+    const at = await toPage(page, btn.x, btn.y);
+    await page.mouse.click(at.x, at.y);
+    const s = await waitFor(page, 'the salon', (st) => st.scene === 'salon' && st.members.phase === 1, 10000);
+    const chainFrom = s.game_time;
+    const cleaned = await cleaningChain(page);
+    // How soon play can need the third package: the cleaning chain as fast as this test moves.
+    console.log(`     (the cleaning chain took ${(cleaned.game_time - chainFrom).toFixed(1)} s of game time)`);
+    return cleaned;
+}
+
+const assetProblems = (st) => st.log.filter((l) => /not found|could not be decoded|malformed|cannot/.test(l.text));
+const overlay = (page) => page.evaluate(() => ({
+    shown: !document.getElementById('loading').classList.contains('hidden'),
+    text: document.getElementById('status').textContent }));
+
+// The scissors taken and moved over the cat's left side; the state and the overlay meanwhile.
+async function tryScissors(page, s, moves) {
+    const desk = await toPage(page, s.members.scissor_desk.x, s.members.scissor_desk.y);
+    await page.mouse.move(desk.x, desk.y);
+    await page.mouse.down();
+    for (let i = 0; i < moves; i++) {
+        const p = await toPage(page, 305 + (i % 2) * 10, 410);
+        await page.mouse.move(p.x, p.y);
+    }
+    const during = { state: await state(page), overlay: await overlay(page), audio: await audio(page) };
+    await page.mouse.up();
+    return during;
+}
+
+// The third package held back on its way: the cleaning phase plays through without it; then a tool of
+// the third package waits for it with the progress showing, and works once it is here.
+async function laterPackageChecks(launch, base) {
+    await inFreshBrowser(launch, async (page) => {
+        let release;
+        const gate = new Promise((resolve) => { release = resolve; });
+        await page.route('**/later.data', async (route) => {
+            await gate;
+            await route.continue();
+        });
+        let s = await cleanedSalon(page, base);
+        const laterEarly = !(await page.evaluate(() => window.salonLaterReady || false));
+        check('the cleaning phase plays through before the third package is here',
+              laterEarly && s.members.all_tools_unlocked === 1 && assetProblems(s).length === 0,
+              `third package early ${laterEarly}, unlocked ${s.members.all_tools_unlocked}, ` +
+                  JSON.stringify(assetProblems(s).slice(0, 5)));
+
+        // The scissors' frames and sound are in the third package.
+        let tried = await tryScissors(page, s, 1);
+        writeFileSync(path.join(shotsDir, 'waiting-for-tools.png'), await page.screenshot());
+        check('a tool of the third package waits for it with the progress showing',
+              tried.overlay.shown && /Loading/.test(tried.overlay.text) && tried.state.members.tool === 0 &&
+                  tried.state.members.left_big_cut_hair.opacity === 0,
+              `${JSON.stringify(tried.overlay)}, tool ${tried.state.members.tool}, ` +
+                  `cut ${tried.state.members.left_big_cut_hair.opacity}`);
+
+        release();
+        await page.waitForFunction(() => window.salonLaterReady, null, { timeout: 30000 }).catch(() => null);
+        const after = await overlay(page);
+        check('the progress goes once the third package is here', !after.shown, JSON.stringify(after));
+        tried = await tryScissors(page, s, 20);
+        s = tried.state;
+        check('then the scissors cut, with their sound',
+              s.members.tool === 4 && s.members.left_big_cut_hair.opacity > 0 &&
+                  tried.audio.effects.some((e) => e.loop && e.path.endsWith('Twizzer.mp3')),
+              `tool ${s.members.tool}, cut ${s.members.left_big_cut_hair.opacity}, ${JSON.stringify(tried.audio.effects)}`);
+        check('no asset problems with the third package', assetProblems(s).length === 0,
+              JSON.stringify(assetProblems(s).slice(0, 5)));
+    });
+}
+
+// The third package cut off on its way: the cleaning plays on, and a tool that needs it says why it
+// cannot be taken.
+async function lostLaterPackageChecks(launch, base) {
+    await inFreshBrowser(launch, async (page) => {
+        await page.route('**/later.data', (route) => route.abort());
+        const s = await cleanedSalon(page, base);
+        const tried = await tryScissors(page, s, 3);
+        check('without the third package the cleaning plays on and a later tool says why it waits',
+              s.members.all_tools_unlocked === 1 && tried.overlay.shown &&
+                  /could not be loaded/.test(tried.overlay.text) && tried.state.members.tool === 0 &&
+                  tried.state.scene === 'salon' && assetProblems(tried.state).length === 0,
+              `unlocked ${s.members.all_tools_unlocked}, ${JSON.stringify(tried.overlay)}, ` +
+                  `tool ${tried.state.members.tool}`);
+    });
+}
+
+// The salon's package cut off on its way: the title plays on, and a play tap says why it cannot go on.
+async function lostPackageChecks(launch, base) {
+    await inFreshBrowser(launch, async (page) => {
         await page.route('**/salon.data', (route) => route.abort());
         await page.goto(base, { waitUntil: 'load' });
         await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
@@ -347,10 +523,7 @@ async function lostPackageChecks(launch, base) {
         check('without the salon package the title plays on and the tap says why',
               s.scene === 'title' && shown.visible && /could not be loaded/.test(shown.text) && !shown.failed,
               `${s.scene} ${JSON.stringify(shown)}`);
-    } finally {
-        await context.close();
-        rmSync(profile, { recursive: true, force: true });
-    }
+    });
 }
 
 async function main() {
@@ -384,6 +557,8 @@ async function main() {
     };
     await loadingChecks(launch, base);
     await lostPackageChecks(launch, base);
+    await laterPackageChecks(launch, base);
+    await lostLaterPackageChecks(launch, base);
     const { context, profile } = await launch();
     const consoleLines = [];
     try {
