@@ -68,7 +68,9 @@ struct Playthrough {
 
 class LongSession {
   public:
-    LongSession() : off_(768, 1024) {}
+    // Every sampled frame is drawn whole, as the bare replay it is measured against (the same still
+    // frame eight times over would otherwise cost next to nothing after the first).
+    LongSession() : off_(768, 1024) { off_.canvas()->setRetaining(false); }
 
     // Runs script text, timing the frames it steps; its expectations are checked after, untimed (they
     // read the runner's records, which grow with the session). A bad line ends the benchmark.

@@ -240,6 +240,8 @@ bool drawAgainstBareBatch() {
     Ptr<ParticleSystem> ps = fullSystem(10000);
     engine::OffscreenCanvas off(768, 1024);
     engine::SdlCanvas& canvas = *off.canvas();
+    // The batch's own cost, drawn as it comes, against the same batch bare (both on the one target).
+    canvas.setRetaining(false);
     engine::Affine at;
     at.tx = 384;
     at.ty = 512;

@@ -6,6 +6,9 @@
 //     frames, so it sees what the game adds around SDL;
 //   - the floor: the same scene drawn 1:1 from textures already at the output size, so it sees what
 //     drawing pictures scaled would cost on top of what the pixels themselves cost.
+// The game's canvas retains its frame and redraws only what changed; the two loops are full redraws,
+// replayed into a target of their own so the game's retained pixels stay its own, and beside them is
+// printed the share of the output the game's frames redrew.
 // Targets per size: update and draw at most 1.2 x the bare loop and 1.2 x the floor, at most 16.7 ms
 // median, the update alone under 0.5 ms. Across sizes (when all three run): the frame grows no faster
 // than its pixels (1080 x 1920 at most 2.64 x and 1440 x 2560 at most 4.7 x the cost at 768 x 1024), and
@@ -36,7 +39,6 @@ namespace {
 
 using namespace engine;
 using Call = SdlCanvas::Call;
-using bench::replay;
 
 int liveParticleSystems(Node* node, int* particles) {
     int n = 0;
@@ -47,6 +49,33 @@ int liveParticleSystems(Node* node, int* particles) {
     for (const Ptr<Node>& c : node->children()) n += liveParticleSystems(c.get(), particles);
     return n;
 }
+
+// Where the bare loop and the floor are replayed: a target of the output's size beside the game's, so
+// they draw whole frames as ever and leave the game's retained frame alone.
+class Aside {
+  public:
+    Aside(SDL_Renderer* r, int w, int h)
+        : r_(r), target_(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h)) {}
+    ~Aside() {
+        if (target_) SDL_DestroyTexture(target_);
+    }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+    // The milliseconds the replay took.
+    double replay(const std::vector<Call>& calls) {
+        SDL_SetRenderTarget(r_, target_);
+        const auto t0 = bench::Clock::now();
+        bench::replay(r_, calls);
+        const double ms = bench::msSince(t0);
+        SDL_SetRenderTarget(r_, nullptr);
+        return ms;
+    }
+
+  private:
+    SDL_Renderer* r_;
+    SDL_Texture* target_;
+};
 
 // The floor's textures: each picture a recorded copy drew, made once at the size (and flip) it was drawn
 // at, so the floor's copies are all 1:1.
@@ -111,18 +140,15 @@ struct Options {
 struct Result {
     int w = 0, h = 0;
     double update = 0, draw = 0, total = 0, bare = 0, floor = 0, idle = 0;
+    double idleRedrawn = 1, busyRedrawn = 1;  // median share of the output the game's frames drew
     bool ok = true;
 };
 
-void printDearest(SDL_Renderer* renderer, const std::vector<Call>& last) {
+void printDearest(Aside& aside, const std::vector<Call>& last) {
     std::vector<std::pair<double, std::size_t>> cost;
     for (std::size_t i = 0; i < last.size(); ++i) {
         std::vector<double> t;
-        for (int r = 0; r < 15; ++r) {
-            const auto c0 = bench::Clock::now();
-            replay(renderer, std::vector<Call>{last[i]});
-            t.push_back(bench::msSince(c0));
-        }
+        for (int r = 0; r < 15; ++r) t.push_back(aside.replay(std::vector<Call>{last[i]}));
         cost.emplace_back(bench::median(t), i);
     }
     std::sort(cost.rbegin(), cost.rend());
@@ -150,9 +176,10 @@ void savePicture(const OffscreenCanvas& off, const std::string& dir, const char*
 }
 
 // The idle salon: just entered, nothing touched; the median of update and draw. The last frame's SDL
-// calls go to *last.
-double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last) {
-    std::vector<double> total;
+// calls go to *last, the median share of the output redrawn to *redrawn.
+double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last,
+                  double* redrawn) {
+    std::vector<double> total, share;
     for (int k = 0; k < frames; ++k) {
         last->clear();
         canvas.recordCalls(k == frames - 1 ? last : nullptr);
@@ -160,8 +187,10 @@ double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector
         director.mainLoop(HeadlessDriver::kStep);
         SDL_RenderFlush(canvas.renderer());
         total.push_back(bench::msSince(t0));
+        share.push_back(canvas.stats().redrawn);
     }
     canvas.recordCalls(nullptr);
+    *redrawn = bench::median(share);
     return bench::median(total);
 }
 
@@ -200,18 +229,19 @@ Result runSize(int w, int h, const Options& opt) {
         res.ok = false;
         return res;
     }
+    Aside aside(canvas.renderer(), w, h);
     std::vector<Call> idleCalls;
-    res.idle = idleFrames(director, canvas, 60, &idleCalls);
+    res.idle = idleFrames(director, canvas, 60, &idleCalls, &res.idleRedrawn);
     if (opt.profile) {
         std::printf("\nIdle salon at %d x %d:", w, h);
-        printDearest(canvas.renderer(), idleCalls);
+        printDearest(aside, idleCalls);
     }
     savePicture(off, opt.shots, "idle");
     stageBusyMoment(game, s);
 
     const int frames = opt.frames;
     std::vector<std::vector<Call>> recorded(static_cast<std::size_t>(frames));
-    std::vector<double> update, draw, total, bare, floor;
+    std::vector<double> update, draw, total, bare, floor, redrawn;
     OneToOne oneToOne(canvas.renderer());
     int quads = 0, batches = 0, systems = 0, particles = 0;
     for (int k = 0; k < frames; ++k) {
@@ -220,12 +250,8 @@ Result runSize(int w, int h, const Options& opt) {
         if (k > 0) {
             const std::vector<Call>& last = recorded[std::size_t(k - 1)];
             const std::vector<Call> flat = oneToOne.of(last);
-            const auto b0 = bench::Clock::now();
-            replay(canvas.renderer(), last);
-            bare.push_back(bench::msSince(b0));
-            const auto f0 = bench::Clock::now();
-            replay(canvas.renderer(), flat);
-            floor.push_back(bench::msSince(f0));
+            bare.push_back(aside.replay(last));
+            floor.push_back(aside.replay(flat));
         }
         director.setCanvas(nullptr);
         const auto t0 = bench::Clock::now();
@@ -238,6 +264,7 @@ Result runSize(int w, int h, const Options& opt) {
         SDL_RenderFlush(canvas.renderer());
         const double d = bench::msSince(t1);
         canvas.recordCalls(nullptr);
+        redrawn.push_back(canvas.stats().redrawn);
         if (k == frames - 1) savePicture(off, opt.shots, "busy");
         update.push_back(u);
         draw.push_back(d);
@@ -249,13 +276,14 @@ Result runSize(int w, int h, const Options& opt) {
         particles += p;
     }
     director.setCanvas(nullptr);
-    if (opt.profile) printDearest(canvas.renderer(), recorded.back());
+    if (opt.profile) printDearest(aside, recorded.back());
 
     res.update = bench::median(update);
     res.draw = bench::median(draw);
     res.total = bench::median(total);
     res.bare = bench::median(bare);
     res.floor = bench::median(floor);
+    res.busyRedrawn = bench::median(redrawn);
     const double n = frames;
     std::printf("\nOne salon frame, %d x %d, software renderer, %d frames\n", w, h, frames);
     std::printf("  per frame: %.0f quads, %.1f particle batches, %.1f live particle systems, %.0f particles\n",
@@ -266,6 +294,8 @@ Result runSize(int w, int h, const Options& opt) {
     std::printf("  %-40s %8.3f ms median\n", "update + draw", res.total);
     std::printf("  %-40s %8.3f ms median\n", "bare loop of the same SDL calls", res.bare);
     std::printf("  %-40s %8.3f ms median\n", "floor: the same scene 1:1 at output size", res.floor);
+    std::printf("  %-40s %7.1f %% idle, %.1f %% busy (median; the loops draw 100 %%)\n",
+                "share of the output the game redrew", 100.0 * res.idleRedrawn, 100.0 * res.busyRedrawn);
     res.ok &= bench::verdict("salon frame / bare SDL loop", res.total / res.bare, 1.2);
     res.ok &= bench::verdict("salon frame / 1:1 floor", res.total / res.floor, 1.2);
     res.ok &= bench::verdict("salon frame median / 16.7 ms", res.total / 16.7, 1.0);

@@ -13,6 +13,7 @@
 #include "platform/core/texture.h"
 #include "platform/core/upload_pixels.h"
 #include "platform/core/view.h"
+#include "platform/sdl/retained_frame.h"
 
 namespace engine {
 
@@ -57,10 +58,13 @@ struct SdlCanvas::Upload : DeviceTexture {
     int scaledAlpha = -1;
     Look lastLook;                   // the look of the last scaled draw, and its frame
     long lastLookFrame = -2;
+    SdlCanvas* canvas = nullptr;     // told before each texture goes
 
     ~Upload() override {
         for (SDL_Texture* t : {kept.texture, whole.texture, tinted, scaled}) {
-            if (t) SDL_DestroyTexture(t);
+            if (!t) continue;
+            if (canvas) canvas->beforeTextureChange(t, true);
+            SDL_DestroyTexture(t);
         }
     }
     std::size_t bytes() const override {
@@ -152,6 +156,19 @@ SdlCanvas::Call blendingCall(SdlCanvas::Call::Kind kind, SDL_Texture* texture, C
     return call;
 }
 
+// A deferred call with its blend mode and its colour and alpha modulation (a fill's colour).
+DrawCall modulated(DrawCall::Kind kind, SDL_Texture* texture, int blend, Color4 c) {
+    DrawCall call;
+    call.kind = kind;
+    call.texture = texture;
+    call.blend = std::uint8_t(blend);
+    call.r = c.r;
+    call.g = c.g;
+    call.b = c.b;
+    call.a = c.a;
+    return call;
+}
+
 bool isWhite(Color4 c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
@@ -227,12 +244,15 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
     software_ =
         renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    setRetaining(true);
     updateMapping();
 }
 
 SdlCanvas::~SdlCanvas() {
+    frameOpen_ = false;  // an unfinished frame is not drawn now
     // Every SDL_Texture of this canvas goes now, while its renderer is still there.
     uploads_.clear();
+    dropLayer();
     if (Director::instance().canvas() == this) Director::instance().setCanvas(nullptr);
 }
 
@@ -258,28 +278,70 @@ void SdlCanvas::beginFrame() {
     aheadSpentMs_ = 0;
     updateMapping();
     if (!renderer_) return;
+    // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
+    clearPending_ = true;
+    if (layered_ && targetLayer()) {
+        // The layer is the whole output: nothing of the window's framing reaches it.
+        retained_->begin(0, 0, outputW_, outputH_, false);
+        frameOpen_ = true;
+        return;
+    }
     if (rectW_ > 0) {
         const SDL_Rect frame{rectX_, rectY_, rectW_, rectH_};
         SDL_RenderSetViewport(renderer_, &frame);
     } else {
         SDL_RenderSetViewport(renderer_, nullptr);
     }
-    // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
-    clearPending_ = true;
+    // A frame begun and never ended drew nothing: the target still holds the last one ended.
+    if (retained_) retained_->begin(rectX_, rectY_, outputW_, outputH_, rectW_ > 0);
+    frameOpen_ = true;
+}
+
+bool SdlCanvas::targetLayer() {
+    if (!layer_ || layerW_ != outputW_ || layerH_ != outputH_) {
+        dropLayer();
+        retained_->forget();
+        if (outputW_ > 0 && outputH_ > 0)
+            layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, outputW_,
+                                       outputH_);
+        if (layer_) {
+            SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+            layerW_ = outputW_;
+            layerH_ = outputH_;
+        }
+    }
+    if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+        // Without a layer the window's pixels are all there is, and they are not kept.
+        log::warn("canvas: no frame layer (%d x %d), frames drawn whole: %s", outputW_, outputH_, SDL_GetError());
+        setRetaining(false);
+        return false;
+    }
+    SDL_RenderSetViewport(renderer_, nullptr);
+    return true;
+}
+
+void SdlCanvas::showLayer() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const SDL_Rect place{rectX_, rectY_, layerW_, layerH_};
+    SDL_RenderCopy(renderer_, layer_, nullptr, &place);
+}
+
+void SdlCanvas::dropLayer() {
+    if (layer_) {
+        if (renderer_ && SDL_GetRenderTarget(renderer_) == layer_) SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(layer_);
+    }
+    layer_ = nullptr;
+    layerW_ = layerH_ = 0;
 }
 
 void SdlCanvas::clearNow() {
     if (!clearPending_) return;
     clearPending_ = false;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (rectW_ > 0) {
-        // Clearing ignores the viewport: only the frame is filled, the host's backdrop stays.
-        const SDL_Rect inside{0, 0, rectW_, rectH_};
-        SDL_RenderFillRect(renderer_, &inside);
-    } else {
-        SDL_RenderClear(renderer_);
-    }
+    // A framed output is cleared as a fill of the frame (clearing ignores the viewport): the host's
+    // backdrop stays.
+    emit(DrawCall{});
     if (calls_) calls_->push_back(Call{});
 }
 
@@ -292,7 +354,71 @@ void SdlCanvas::setOutputRect(int x, int y, int width, int height) {
 }
 
 void SdlCanvas::endFrame() {
+    if (!renderer_) return;
     clearNow();
+    if (retained_ && frameOpen_) {
+        retained_->draw(renderer_);
+        stats_.redrawn = retained_->damagedShare();
+        if (layered_) showLayer();
+    }
+    frameOpen_ = false;
+}
+
+void SdlCanvas::redrawWhole() {
+    if (retained_) retained_->forget();
+}
+
+void SdlCanvas::setRetaining(bool on) {
+    if (frameOpen_) return;
+    // Only a surface of its own keeps its pixels for sure: SDL promises nothing of a window's after a
+    // present, so a window's frames are retained in the layer.
+    if (on && software_) {
+        if (!retained_) retained_ = std::make_unique<RetainedFrame>();
+        layered_ = SDL_RenderGetWindow(renderer_) != nullptr;
+    } else {
+        retained_.reset();
+        stamps_.clear();
+        layered_ = false;
+        dropLayer();
+    }
+}
+
+void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount) {
+    if (!retained_ || !frameOpen_) {
+        // Outside a frame the target's pixels change behind the retained one's back.
+        if (retained_) retained_->forget();
+        call.vertexCount = vertexCount;
+        call.indexCount = indices ? indexCount : 0;
+        RetainedFrame::drawCall(renderer_, call, vertices, indices, outputW_, outputH_, rectW_ > 0, false);
+        return;
+    }
+    if (call.texture) {
+        call.version = versionOf(call.texture);
+        stamps_[call.texture].frame = stats_.frames;
+    }
+    const std::size_t index = call.kind == DrawCall::kGeometry
+                                  ? retained_->addGeometry(call, vertices, vertexCount, indices, indexCount)
+                                  : retained_->add(call);
+    if (retained_->drawnWhole()) retained_->drawNow(renderer_, index);
+}
+
+std::uint64_t SdlCanvas::versionOf(SDL_Texture* texture) {
+    Stamp& stamp = stamps_[texture];
+    if (stamp.version == 0) stamp.version = ++versions_;
+    return stamp.version;
+}
+
+void SdlCanvas::beforeTextureChange(SDL_Texture* texture, bool destroyed) {
+    if (!retained_) return;
+    const auto it = stamps_.find(texture);
+    if (it == stamps_.end()) return;
+    if (frameOpen_ && it->second.frame == stats_.frames) retained_->drawWholeNow(renderer_);
+    if (destroyed) {
+        stamps_.erase(it);
+    } else {
+        it->second.version = ++versions_;
+    }
 }
 
 Rect SdlCanvas::visibleRect() const {
@@ -320,7 +446,9 @@ bool SdlCanvas::offOutput(const float* xs, const float* ys, int count) const {
 
 SdlCanvas::Upload& SdlCanvas::uploadOf(const Texture& texture) {
     if (Upload* upload = uploads_.find(texture)) return *upload;
-    return *uploads_.add(texture, std::make_unique<Upload>());
+    auto made = std::make_unique<Upload>();
+    made->canvas = this;
+    return *uploads_.add(texture, std::move(made));
 }
 
 SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
@@ -399,6 +527,7 @@ bool SdlCanvas::rewrite(SDL_Texture* streaming, const std::vector<std::uint8_t>&
                         Color4 tint) {
     void* out = nullptr;
     int pitch = 0;
+    beforeTextureChange(streaming, false);
     if (SDL_LockTexture(streaming, nullptr, &out, &pitch) != 0) return false;
     writeTinted(pixels, w, h, tint, out, pitch);
     SDL_UnlockTexture(streaming);
@@ -442,6 +571,7 @@ bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Colo
     }
     e.scaledPixels = stretched(source, keptW, keptH, look.w, look.h);
     if (e.scaled && (e.scaledLook.w != look.w || e.scaledLook.h != look.h)) {
+        beforeTextureChange(e.scaled, true);
         SDL_DestroyTexture(e.scaled);
         e.scaled = nullptr;
     }
@@ -528,9 +658,6 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
                               std::trunc(dst.y) + std::trunc(dst.h) >= float(outputH_);
     if (blend == SDL_BLENDMODE_NONE && flip == SDL_FLIP_NONE && coversOutput) clearPending_ = false;
     clearNow();
-    SDL_SetTextureBlendMode(sdl, blend);
-    SDL_SetTextureColorMod(sdl, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(sdl, tint.a);
     if (calls_) {
         Call call = blendingCall(Call::kCopy, sdl, tint);
         call.blend = blend;
@@ -541,10 +668,11 @@ void SdlCanvas::copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_
         call.flip = flip;
         calls_->push_back(std::move(call));
     }
-    const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
-                                         : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0.0, nullptr,
-                                                             SDL_RendererFlip(flip));
-    if (rc == 0) ++stats_.quads;
+    DrawCall call = modulated(DrawCall::kCopy, sdl, blend, tint);
+    call.flip = std::uint8_t(flip);
+    call.dst = dst;
+    emit(call);
+    ++stats_.quads;
 }
 
 void SdlCanvas::drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4], Color4 tint) {
@@ -557,10 +685,10 @@ void SdlCanvas::drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4
     const SDL_Color c = toSdl(tint);
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{xs[i], ys[i]}, c, SDL_FPoint{kU[i], kV[i]}};
     clearNow();
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
     if (calls_) record(sdl, SDL_BLENDMODE_BLEND, v, 4, kIndices, 6);
-    if (SDL_RenderGeometry(renderer_, sdl, v, 4, kIndices, 6) == 0) ++stats_.quads;
+    const Color4 plain{255, 255, 255, 255};  // the tint is in the vertices
+    emit(modulated(DrawCall::kGeometry, sdl, SDL_BLENDMODE_BLEND, plain), v, 4, kIndices, 6);
+    ++stats_.quads;
 }
 
 void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
@@ -590,24 +718,18 @@ void SdlCanvas::drawTriangles(const Texture* texture, const Vertex* vertices, in
     if (texture) {
         sdl = textureFor(*texture, true);
         if (!sdl) return;
-        SDL_SetTextureBlendMode(sdl, mode);
-        SDL_SetTextureColorMod(sdl, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sdl, 255);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
     if (calls_) record(sdl, mode, v.data(), vertexCount, indices, indices ? indexCount : 0);
-    if (SDL_RenderGeometry(renderer_, sdl, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0) {
-        ++stats_.batches;
-    }
+    const Color4 plain{255, 255, 255, 255};  // the colours are in the vertices
+    emit(modulated(DrawCall::kGeometry, sdl, mode, plain), v.data(), vertexCount, indices,
+         indices ? indexCount : 0);
+    ++stats_.batches;
 }
 
 void SdlCanvas::fill(Color4 color) {
     if (!renderer_ || color.a == 0) return;
     clearNow();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRect(renderer_, nullptr);
+    emit(modulated(DrawCall::kFill, nullptr, SDL_BLENDMODE_BLEND, color));
     ++stats_.fills;
     if (calls_) {
         calls_->push_back(blendingCall(Call::kFill, nullptr, color));

@@ -28,9 +28,28 @@
 //
 // Culling. A quad or batch whose pixel box misses the output entirely is dropped before anything is
 // uploaded or queued (nodes parked far off screen cost nothing).
+//
+// Retained frame. A software renderer that draws into a surface of its own (no window: the off-screen
+// canvas of screenshots, tests and benchmarks) keeps its pixels from frame to frame, and blending them
+// is most of what a frame costs. There the canvas defers the frame's SDL calls to endFrame and redraws
+// only where they differ from the last frame's, always to the pixels a full redraw would give
+// (retained_frame.h: what is compared, when the whole frame is drawn instead). Each SDL texture carries
+// a content version, bumped by every write to its pixels; a texture about to be rewritten or destroyed
+// while a deferred call still uses it has the frame drawn whole up to there first. redrawWhole() drops
+// the retained frame where the target's pixels were replaced by someone else.
+//
+// Frame layer. SDL promises nothing of a window's pixels after a present, so a window's software
+// renderer draws the frame into a render-target texture of the canvas's own (the layer: the frame's back
+// buffer, output size, RGBA32 like every upload so SDL blends them on its same-format path), retains it
+// there, and endFrame copies it 1:1, unblended, to its place in the window; the host then draws its
+// backdrop strips, reads photos from the window and presents. The layer is made again, and the frame
+// drawn whole, when the output's size changes. GPU renderers draw every frame whole, straight into the
+// window.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/canvas.h"
@@ -44,6 +63,9 @@ struct SDL_Vertex;
 
 namespace engine {
 
+struct DrawCall;
+class RetainedFrame;
+
 class SdlCanvas : public Canvas {
   public:
     // What one frame cost; reset by beginFrame.
@@ -54,6 +76,7 @@ class SdlCanvas : public Canvas {
         int culled = 0;   // quads and batches dropped because they were off the output
         int uploads = 0;  // textures uploaded this frame
         int scaledCopies = 0;  // pictures made at the size they are drawn at (software renderers)
+        double redrawn = 1.0;  // the share of the output drawn by endFrame (retained frames; else 1)
         long frames = 0;  // beginFrame calls since the canvas was made (not reset)
     };
 
@@ -102,8 +125,17 @@ class SdlCanvas : public Canvas {
     // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
     void setOutputRect(int x, int y, int width, int height);
     const Stats& stats() const { return stats_; }
+    // Whether frames are retained (see Retained frame above).
+    bool retains() const { return retained_ != nullptr; }
+    // The next frame is drawn whole: the target's pixels are no longer this canvas's last frame.
+    void redrawWhole();
+    // Off: every call is drawn as it comes, as on a window (the full redraw retained frames are held to).
+    // On takes effect only where frames can be retained; either takes effect at the next beginFrame.
+    void setRetaining(bool on);
     // Every byte this canvas holds for the pictures it drew (DeviceTexture::bytes).
     std::size_t textureBytes() const { return uploads_.bytes(); }
+    // The frame layer's bytes (see Frame layer above): a back buffer, not a picture; 0 without one.
+    std::size_t layerBytes() const { return std::size_t(layerW_) * std::size_t(layerH_) * 4; }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
     void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
     // Points to renderer pixels with the mapping of the current frame.
@@ -113,6 +145,12 @@ class SdlCanvas : public Canvas {
     struct Upload;
 
     void updateMapping();
+    // Points the renderer at the frame layer, made at the output's size first if need be; false (and
+    // frames are no longer retained) if SDL cannot make one.
+    bool targetLayer();
+    // Copies the finished frame from the layer to its place in the window.
+    void showLayer();
+    void dropLayer();
     // The frame's clear, if it has not been made or made needless yet.
     void clearNow();
     // This canvas's upload of a texture, made on first use.
@@ -134,6 +172,12 @@ class SdlCanvas : public Canvas {
     void drawTurned(SDL_Texture* sdl, const float xs[4], const float ys[4], Color4 tint);
     void record(SDL_Texture* texture, int blend, const SDL_Vertex* vertices, int vertexCount,
                 const int* indices, int indexCount);
+    // Hands a call to SDL: to the retained frame, or straight away.
+    void emit(DrawCall call, const SDL_Vertex* vertices = nullptr, int vertexCount = 0,
+              const int* indices = nullptr, int indexCount = 0);
+    std::uint64_t versionOf(SDL_Texture* texture);
+    // Before a texture's pixels change or it goes: the deferred calls that use it are drawn first.
+    void beforeTextureChange(SDL_Texture* texture, bool destroyed);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
@@ -143,10 +187,21 @@ class SdlCanvas : public Canvas {
     int rectX_ = 0, rectY_ = 0, rectW_ = 0, rectH_ = 0;  // setOutputRect; rectW_ 0: the whole output
     Stats stats_;
     std::vector<Call>* calls_ = nullptr;
-    DeviceTextures<Upload> uploads_;
+    std::unique_ptr<RetainedFrame> retained_;  // null: every call is drawn as it comes
+    bool layered_ = false;                     // retained_ draws into layer_ (a window's software renderer)
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
+    bool frameOpen_ = false;                   // between beginFrame and endFrame
+    struct Stamp {
+        std::uint64_t version = 0;  // unique per canvas: a texture made where a dead one was differs
+        long frame = -1;            // the last frame with a call that uses it
+    };
+    std::unordered_map<SDL_Texture*, Stamp> stamps_;
+    std::uint64_t versions_ = 0;
     // What this frame has spent on pictures announced ahead, and how much it may.
     static constexpr double kAheadBudgetMs = 1.0;
     double aheadSpentMs_ = 0;
+    DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 
 }  // namespace engine

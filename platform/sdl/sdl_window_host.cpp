@@ -384,6 +384,11 @@ void SdlWindowHost::updateForeground(Application& app) {
 }
 
 void SdlWindowHost::onWindowEvent(Application& app, std::uint8_t event) {
+    // The window's pixels may be gone: a canvas that kept its last frame draws the next one whole.
+    if (canvas_ && (event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_EXPOSED ||
+                    event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN)) {
+        canvas_->redrawWhole();
+    }
     switch (event) {
         case SDL_WINDOWEVENT_CLOSE:
             quit_ = true;
@@ -455,6 +460,11 @@ void SdlWindowHost::pumpEvents(Application& app) {
                 break;
             case SDL_WINDOWEVENT:
                 onWindowEvent(app, e.window.event);
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The canvas's frame layer lost its pixels with the renderer's targets.
+                if (canvas_) canvas_->redrawWhole();
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEMOTION:

@@ -24,6 +24,7 @@
 #include "platform/core/texture.h"
 #include "platform/core/texture_decode.h"
 #include "platform/core/view.h"
+#include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_window_host.h"
 
 namespace {
@@ -371,6 +372,65 @@ TEST_F(WindowHostTest, AWideWindowFramesTheGameAndTouchesOutsideReachNothing) {
     EXPECT_EQ(middle.r, 255);
     EXPECT_GT(side.r + side.g + side.b, 0);
     EXPECT_LT(side.r, 128);
+}
+
+// The window's software renderer keeps its frame in a layer of the canvas's own: SDL promises nothing of a
+// window's pixels after a present. The dummy driver happens to keep them (checked here so a change shows),
+// so a mark left on the window inside the frame shows whether the frame is copied over it anyway. An idle
+// frame redraws nothing, a window event still has the next frame drawn whole, and the backdrop's strips
+// and the frame stay right on every frame.
+TEST_F(WindowHostTest, TheWindowsSoftwareCanvasKeepsItsFrameInALayerAndTheBackdropStays) {
+    ProbeApp app;
+    engine::WindowOptions options;
+    options.width = 800;
+    options.height = 400;
+    options.softwareRenderer = true;
+    engine::SdlWindowHost host(options);
+    std::vector<SDL_Color> sides, middles, marks;
+    std::vector<double> redrawn;
+    bool retains = false, kept = false;
+    std::size_t layerBytes = 0;
+    auto look = [&] {
+        sides.push_back(outputPixel(host.renderer(), 20, 200));
+        middles.push_back(outputPixel(host.renderer(), 400, 200));
+        marks.push_back(outputPixel(host.renderer(), 400, 10));
+        auto* canvas = dynamic_cast<engine::SdlCanvas*>(engine::Director::instance().canvas());
+        ASSERT_NE(canvas, nullptr);
+        retains = canvas->retains();
+        layerBytes = canvas->layerBytes();
+        redrawn.push_back(canvas->stats().redrawn);
+    };
+    ASSERT_EQ(run(host, app,
+                  {
+                      {1, look},
+                      {2, [&] {
+                           // A mark on the window's pixels, presented, then read back.
+                           SDL_RenderSetViewport(host.renderer(), nullptr);
+                           SDL_SetRenderDrawColor(host.renderer(), 1, 2, 3, 255);
+                           const SDL_Rect mark{400, 10, 1, 1};
+                           SDL_RenderFillRect(host.renderer(), &mark);
+                           SDL_RenderPresent(host.renderer());
+                           const SDL_Color c = outputPixel(host.renderer(), 400, 10);
+                           kept = c.r == 1 && c.g == 2 && c.b == 3;
+                       }},
+                      {3, look},
+                      {4, [&] { window(SDL_WINDOWEVENT_EXPOSED); }},
+                      {5, look},
+                  }),
+              0);
+    EXPECT_TRUE(retains) << "a window's software canvas retains its frame";
+    EXPECT_EQ(layerBytes, std::size_t(300) * 400 * 4) << "the layer is the frame, not the window";
+    EXPECT_TRUE(kept) << "the dummy driver's window surface kept a presented pixel";
+    ASSERT_EQ(sides.size(), 3u);
+    const double expectedRedrawn[3] = {1.0, 0.0, 1.0};
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        EXPECT_EQ(redrawn[i], expectedRedrawn[i]) << "frame " << i;
+        EXPECT_EQ(middles[i].r, 255) << "frame " << i;
+        EXPECT_FALSE(marks[i].r == 1 && marks[i].g == 2 && marks[i].b == 3) << "frame " << i;
+        EXPECT_EQ(marks[i].r, marks[0].r) << "frame " << i;
+        EXPECT_GT(sides[i].r + sides[i].g + sides[i].b, 0) << "frame " << i;
+        EXPECT_LT(sides[i].r, 128) << "frame " << i;
+    }
 }
 
 // A resize moves between the framed and the full layouts at once, and the view follows.

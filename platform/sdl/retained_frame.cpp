@@ -1,0 +1,286 @@
+#include "platform/sdl/retained_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// More rectangles than this are merged: each one walks the whole list again.
+constexpr std::size_t kMaxRects = 6;
+// Past this share of the output, one unclipped pass costs less than clipped ones.
+constexpr double kWholeShare = 0.9;
+
+double area(const SDL_Rect& r) {
+    return double(r.w) * double(r.h);
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The whole pixels from floor(x0) - margin to ceil(x1) + margin, cut to the output.
+SDL_Rect pixelBox(float x0, float y0, float x1, float y1, int margin, int w, int h) {
+    const SDL_Rect output{0, 0, w, h};
+    if (!(x0 <= x1 && y0 <= y1)) return SDL_Rect{0, 0, 0, 0};  // NaN too
+    const float lo = -1.0f, hiX = float(w) + 1.0f, hiY = float(h) + 1.0f;
+    const int left = int(std::floor(std::clamp(x0, lo, hiX))) - margin;
+    const int top = int(std::floor(std::clamp(y0, lo, hiY))) - margin;
+    const int right = int(std::ceil(std::clamp(x1, lo, hiX))) + margin;
+    const int bottom = int(std::ceil(std::clamp(y1, lo, hiY))) + margin;
+    const SDL_Rect box{left, top, right - left, bottom - top};
+    SDL_Rect cut{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&box, &output, &cut)) return SDL_Rect{0, 0, 0, 0};
+    return cut;
+}
+
+}  // namespace
+
+void RetainedFrame::begin(int x, int y, int w, int h, bool framed) {
+    current_.calls.clear();
+    current_.vertices.clear();
+    current_.indices.clear();
+    current_.x = x;
+    current_.y = y;
+    current_.w = w;
+    current_.h = h;
+    current_.framed = framed;
+    drawnWhole_ = false;
+}
+
+std::size_t RetainedFrame::add(const DrawCall& call) {
+    current_.calls.push_back(call);
+    finish(current_.calls.back());
+    return current_.calls.size() - 1;
+}
+
+std::size_t RetainedFrame::addGeometry(DrawCall call, const SDL_Vertex* vertices, int vertexCount,
+                                       const int* indices, int indexCount) {
+    call.kind = DrawCall::kGeometry;
+    call.firstVertex = int(current_.vertices.size());
+    call.vertexCount = vertexCount;
+    current_.vertices.insert(current_.vertices.end(), vertices, vertices + vertexCount);
+    call.firstIndex = int(current_.indices.size());
+    call.indexCount = indices ? indexCount : 0;
+    if (indices) current_.indices.insert(current_.indices.end(), indices, indices + indexCount);
+    return add(call);
+}
+
+// Bounds are generous by a pixel or two: SDL rounds copies and triangle edges its own way.
+void RetainedFrame::finish(DrawCall& call) const {
+    const int w = current_.w, h = current_.h;
+    switch (call.kind) {
+        case DrawCall::kClear:
+        case DrawCall::kFill:
+            call.bounds = SDL_Rect{0, 0, w, h};
+            call.clipSafe = true;
+            break;
+        case DrawCall::kCopy: {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(call.texture, nullptr, nullptr, &tw, &th);
+            call.clipSafe = int(call.dst.w) == tw && int(call.dst.h) == th;
+            call.bounds =
+                pixelBox(call.dst.x, call.dst.y, call.dst.x + call.dst.w, call.dst.y + call.dst.h, 2, w, h);
+            break;
+        }
+        case DrawCall::kGeometry: {
+            float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (int i = 0; i < call.vertexCount; ++i) {
+                const SDL_FPoint& p = current_.vertices[std::size_t(call.firstVertex + i)].position;
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            call.bounds = pixelBox(x0, y0, x1, y1, 2, w, h);
+            call.clipSafe = call.texture == nullptr;
+            break;
+        }
+    }
+}
+
+bool RetainedFrame::same(const List& a, std::size_t i, const List& b, std::size_t j) {
+    const DrawCall &p = a.calls[i], &q = b.calls[j];
+    if (p.kind != q.kind || p.texture != q.texture || p.version != q.version || p.blend != q.blend ||
+        p.flip != q.flip || p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a ||
+        std::memcmp(&p.dst, &q.dst, sizeof p.dst) != 0 || p.vertexCount != q.vertexCount ||
+        p.indexCount != q.indexCount || !SDL_RectEquals(&p.bounds, &q.bounds)) {
+        return false;
+    }
+    if (p.kind != DrawCall::kGeometry) return true;
+    static_assert(sizeof(SDL_Vertex) == 20, "SDL_Vertex has no padding to compare");
+    return std::memcmp(a.vertices.data() + p.firstVertex, b.vertices.data() + q.firstVertex,
+                       sizeof(SDL_Vertex) * std::size_t(p.vertexCount)) == 0 &&
+           std::equal(a.indices.begin() + p.firstIndex, a.indices.begin() + p.firstIndex + p.indexCount,
+                      b.indices.begin() + q.firstIndex);
+}
+
+bool RetainedFrame::damage(std::vector<SDL_Rect>* rects) const {
+    const List &now = current_, &before = last_;
+    if (!haveLast_ || now.x != before.x || now.y != before.y || now.w != before.w || now.h != before.h ||
+        now.framed != before.framed) {
+        return false;
+    }
+    const std::size_t n = now.calls.size(), m = before.calls.size(), both = std::min(n, m);
+    std::size_t head = 0, tail = 0;
+    while (head < both && same(now, head, before, head)) ++head;
+    while (tail < both - head && same(now, n - 1 - tail, before, m - 1 - tail)) ++tail;
+    const bool pairwise = n == m;
+    for (std::size_t i = head; i < n - tail; ++i) {
+        if (pairwise && same(now, i, before, i)) continue;
+        addDamage(rects, now.calls[i].bounds);
+        if (pairwise) addDamage(rects, before.calls[i].bounds);
+    }
+    for (std::size_t j = head; !pairwise && j < m - tail; ++j) addDamage(rects, before.calls[j].bounds);
+    growOverUnsafe(rects);
+    double total = 0;
+    for (const SDL_Rect& r : *rects) total += area(r);
+    return total <= kWholeShare * double(now.w) * double(now.h);
+}
+
+// Keeps the rectangles apart: one that meets another is merged with it, and too many are merged where
+// that adds the least area.
+void RetainedFrame::addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& added) const {
+    if (added.w <= 0 || added.h <= 0) return;
+    SDL_Rect r = added;
+    for (std::size_t k = 0; k < rects->size();) {
+        if (SDL_HasIntersection(&r, &(*rects)[k])) {
+            SDL_UnionRect(&r, &(*rects)[k], &r);
+            rects->erase(rects->begin() + std::ptrdiff_t(k));
+            k = 0;
+        } else {
+            ++k;
+        }
+    }
+    rects->push_back(r);
+    if (rects->size() <= kMaxRects) return;
+    std::size_t bestA = 0, bestB = 1;
+    double bestCost = INFINITY;
+    for (std::size_t a = 0; a < rects->size(); ++a) {
+        for (std::size_t b = a + 1; b < rects->size(); ++b) {
+            SDL_Rect u;
+            SDL_UnionRect(&(*rects)[a], &(*rects)[b], &u);
+            const double cost = area(u) - area((*rects)[a]) - area((*rects)[b]);
+            if (cost < bestCost) bestCost = cost, bestA = a, bestB = b;
+        }
+    }
+    SDL_Rect merged;
+    SDL_UnionRect(&(*rects)[bestA], &(*rects)[bestB], &merged);
+    rects->erase(rects->begin() + std::ptrdiff_t(bestB));
+    rects->erase(rects->begin() + std::ptrdiff_t(bestA));
+    addDamage(rects, merged);
+}
+
+// A call drawn differently under a clip is drawn only under a rectangle that holds all of it.
+void RetainedFrame::growOverUnsafe(std::vector<SDL_Rect>* rects) const {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const DrawCall& c : current_.calls) {
+            if (c.clipSafe || c.bounds.w <= 0 || c.bounds.h <= 0) continue;
+            for (const SDL_Rect& r : *rects) {
+                if (!SDL_HasIntersection(&r, &c.bounds) || contains(r, c.bounds)) continue;
+                addDamage(rects, c.bounds);
+                grown = true;
+                break;
+            }
+        }
+    }
+}
+
+void RetainedFrame::draw(SDL_Renderer* renderer) {
+    if (!drawnWhole_) {
+        std::vector<SDL_Rect> rects;
+        if (!damage(&rects)) {
+            drawWhole(renderer);
+        } else {
+            double total = 0;
+            for (const SDL_Rect& r : rects) {
+                SDL_RenderSetClipRect(renderer, &r);
+                for (std::size_t i = 0; i < current_.calls.size(); ++i) {
+                    if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
+                }
+                total += area(r);
+            }
+            SDL_RenderSetClipRect(renderer, nullptr);
+            const double output = double(current_.w) * double(current_.h);
+            damagedShare_ = output > 0 ? total / output : 0.0;
+        }
+    }
+    std::swap(current_, last_);
+    haveLast_ = true;
+    drawnWhole_ = false;
+}
+
+void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {
+    if (!drawnWhole_) drawWhole(renderer);
+}
+
+void RetainedFrame::drawWhole(SDL_Renderer* renderer) {
+    for (std::size_t i = 0; i < current_.calls.size(); ++i) run(renderer, current_, i, false);
+    drawnWhole_ = true;
+    damagedShare_ = 1.0;
+}
+
+void RetainedFrame::clear() {
+    current_ = List{};
+    last_ = List{};
+    haveLast_ = false;
+    drawnWhole_ = false;
+}
+
+void RetainedFrame::run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped) {
+    const DrawCall& c = list.calls[index];
+    drawCall(renderer, c, list.vertices.data() + c.firstVertex, list.indices.data() + c.firstIndex, list.w,
+             list.h, list.framed, clipped);
+}
+
+// `clipped`: under a damage rectangle, where the clear must keep to the clip (SDL's clear ignores it).
+void RetainedFrame::drawCall(SDL_Renderer* renderer, const DrawCall& c, const SDL_Vertex* vertices,
+                             const int* indices, int w, int h, bool framed, bool clipped) {
+    switch (c.kind) {
+        case DrawCall::kClear: {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            // A framed output is a part of the target: only it is cleared, the host's backdrop stays.
+            const SDL_Rect inside{0, 0, w, h};
+            if (framed || clipped) {
+                SDL_RenderFillRect(renderer, &inside);
+            } else {
+                SDL_RenderClear(renderer);
+            }
+            break;
+        }
+        case DrawCall::kCopy:
+            SDL_SetTextureBlendMode(c.texture, SDL_BlendMode(c.blend));
+            SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(c.texture, c.a);
+            if (c.flip == SDL_FLIP_NONE) {
+                SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
+            } else {
+                SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, 0.0, nullptr,
+                                  SDL_RendererFlip(c.flip));
+            }
+            break;
+        case DrawCall::kGeometry:
+            if (c.texture) {
+                SDL_SetTextureBlendMode(c.texture, SDL_BlendMode(c.blend));
+                SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(c.texture, 255);
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BlendMode(c.blend));
+            }
+            SDL_RenderGeometry(renderer, c.texture, vertices, c.vertexCount,
+                               c.indexCount > 0 ? indices : nullptr, c.indexCount);
+            break;
+        case DrawCall::kFill:
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BlendMode(c.blend));
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer, nullptr);
+            break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// RetainedFrame: the draw calls of one frame, kept so that the next frame on the same pixels redraws only
+// where it differs. SdlCanvas uses it on software renderers that draw into a surface of their own, where
+// SDL blends one pixel at a time and most of a frame is the pixels of the frame before.
+//
+//   RetainedFrame frame;                        // owned by the canvas, one per renderer target
+//   frame.begin(x, y, w, h, framed);            // at the canvas's beginFrame: the output's place
+//   frame.add(call) / frame.addGeometry(...);   // each draw, in order; nothing reaches SDL yet
+//   frame.draw(renderer);                       // at endFrame: the damage only, or everything
+//
+// What is compared. A DrawCall holds everything that decides its pixels: the SDL texture and its content
+// version (the canvas bumps it on every write to the texture's pixels, so a texture rewritten in place
+// is a different call), destination, flip, colour and alpha modulation, blend mode, and for triangle
+// batches every vertex and index. Two calls are the same when all of that is.
+//
+// Damage. The new list is lined up with the last one drawn: the run of equal calls at the start, the run at
+// the end, and call by call in between when both middles are as long (otherwise the whole middles differ).
+// The damage is the union of the bounds of every call of either list that is not matched by an equal one,
+// kept as a few rectangles apart (those that meet are merged). Each damage rectangle is redrawn by drawing,
+// clipped to it, every call that reaches into it, from the frame's clear or opaque cover on, so the pixels
+// there are those of a full redraw. SDL's scaled copies (and textured batches, whose upright quads SDL turns
+// into scaled copies) sample differently under a clip (sdl_clip_test.cpp), so a rectangle that reaches into
+// one of them grows to hold its whole bounds.
+//
+// Dropped. The whole frame is drawn (and kept as usual) on the first frame, when the output's size,
+// place or framing changes, when forget() was called (the target's pixels were replaced, the surface may
+// be lost), when the damage covers most of the output, and from the point where the canvas asks for it
+// (drawWholeNow). With no damage nothing is drawn: the target keeps the last frame's pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// One SDL draw request, as the canvas would make it.
+struct DrawCall {
+    enum Kind : std::uint8_t { kClear, kCopy, kGeometry, kFill };
+    Kind kind = kClear;
+    std::uint8_t flip = SDL_FLIP_NONE;  // kCopy
+    std::uint8_t blend = SDL_BLENDMODE_NONE;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;  // colour and alpha modulation, or fill colour
+    SDL_Texture* texture = nullptr;
+    std::uint64_t version = 0;  // the texture's content version when the call was made
+    SDL_FRect dst{};            // kCopy
+    int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // kGeometry, in the frame's pools
+    SDL_Rect bounds{};     // every output pixel the call may touch; set by RetainedFrame
+    bool clipSafe = true;  // set by RetainedFrame
+};
+
+class RetainedFrame {
+  public:
+    // Opens the next frame's list for an output of w x h pixels at (x, y) of the renderer's target (the
+    // viewport); `framed`: the output is a part of the target, so the clear fills the viewport instead of
+    // the whole target.
+    void begin(int x, int y, int w, int h, bool framed);
+    // Appends a call (not kGeometry). Returns its index.
+    std::size_t add(const DrawCall& call);
+    // Appends a triangle batch; `indices` may be null (vertices taken in threes).
+    std::size_t addGeometry(DrawCall call, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                            int indexCount);
+    // Draws the open frame where it differs from the one drawn before it (or whole, see Dropped), then
+    // keeps it as the frame to compare the next one with.
+    void draw(SDL_Renderer* renderer);
+    // Draws the open frame whole now; the calls added after are drawn as they come (drawNow) and the frame
+    // is kept as usual. For a texture about to be rewritten or destroyed while a call of the frame uses it.
+    void drawWholeNow(SDL_Renderer* renderer);
+    // Draws one call of the open frame unclipped (the calls added after drawWholeNow).
+    void drawNow(SDL_Renderer* renderer, std::size_t index) const { run(renderer, current_, index, false); }
+    // Draws a call straight away, on a renderer that retains nothing: `vertices` and `indices` are the
+    // batch's own, w x h and `framed` as for begin(); `clipped` as when redrawing a damage rectangle.
+    static void drawCall(SDL_Renderer* renderer, const DrawCall& call, const SDL_Vertex* vertices,
+                         const int* indices, int w, int h, bool framed, bool clipped);
+    bool drawnWhole() const { return drawnWhole_; }
+    // The next frame is drawn whole: the target no longer holds the last one.
+    void forget() { haveLast_ = false; }
+    // The share of the output the last draw() redrew: 0 (nothing changed) to 1 (drawn whole).
+    double damagedShare() const { return damagedShare_; }
+    // Frees the kept lists (a canvas that stops retaining).
+    void clear();
+
+  private:
+    struct List {
+        std::vector<DrawCall> calls;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        int x = 0, y = 0, w = 0, h = 0;
+        bool framed = false;
+    };
+
+    void finish(DrawCall& call) const;
+    static bool same(const List& a, std::size_t i, const List& b, std::size_t j);
+    // The rectangles to redraw; false when the frame is to be drawn whole.
+    bool damage(std::vector<SDL_Rect>* rects) const;
+    void addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& r) const;
+    void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
+    void drawWhole(SDL_Renderer* renderer);
+    static void run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped);
+
+    List current_, last_;
+    bool haveLast_ = false;
+    bool drawnWhole_ = false;
+    double damagedShare_ = 1.0;
+};
+
+}  // namespace engine
