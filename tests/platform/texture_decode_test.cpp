@@ -2,7 +2,6 @@
 // the same pixels, sizes and kept boxes for every picture of the pack and for every colour type, bit
 // depth, transparency and interlacing a PNG may have, and every other file left to libspng's verdict.
 #include <gtest/gtest.h>
-#include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/texture_decode.h"
+#include "tests/fuzz/spng_reference.h"
 
 namespace {
 
@@ -23,20 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // libspng's whole RGBA8 decode with tRNS applied: what the game decoded with before.
 bool spngDecode(const Bytes& file, int* w, int* h, Bytes* rgba) {
-    spng_ctx* ctx = spng_ctx_new(0);
-    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
-    spng_ihdr ihdr{};
-    std::size_t size = 0;
-    bool ok = spng_set_png_buffer(ctx, file.data(), file.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-              spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0;
-    if (ok) {
-        rgba->resize(size);
-        ok = spng_decode_image(ctx, rgba->data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
-    }
-    spng_ctx_free(ctx);
-    *w = int(ihdr.width);
-    *h = int(ihdr.height);
-    return ok;
+    return spngPixels(file.data(), file.size(), w, h, rgba);
 }
 
 // Every way the game decodes a file gives libspng's pixels: whole, and trimmed to the kept box of them.
