@@ -142,10 +142,33 @@ async function pictureStats(page, png) {
 
 const countHost = (s, method) => s.host.filter((r) => r.method === method).length;
 
+// The download a click on Photo starts. The PNG is encoded off the page's thread, so a loaded machine
+// gets a generous wait; if the wait still runs out, the frames the game drew meanwhile show whether the
+// page stalled or the click was lost, and one more click tells a lost click from a broken button.
+async function photoDownload(page) {
+    for (let attempt = 1; ; attempt++) {
+        const framesBefore = (await state(page)).frame;
+        try {
+            const [download] = await Promise.all([
+                page.waitForEvent('download', { timeout: 15000 }),
+                page.click('#photo', { timeout: 15000 }),
+            ]);
+            return download;
+        } catch (e) {
+            const framesAfter = (await state(page)).frame;
+            console.log(`     (click ${attempt} on Photo gave no download: ${String(e.message).split('\n')[0]}; ` +
+                        `the game drew ${framesAfter - framesBefore} frames meanwhile)`);
+            if (attempt === 2) throw e;
+        }
+    }
+}
+
 // A wide window: the game in the centred 3:4 frame over the backdrop, clicks beside it reach nothing,
 // the Photo button beside it saves the game's frame, and a 3:4 window is filled again at once.
-async function framedChecks(context, base) {
+async function framedChecks(context, base, consoleLines) {
     const page = await context.newPage();
+    page.on('console', (m) => consoleLines.push('[framed] ' + m.text()));
+    page.on('pageerror', (e) => consoleLines.push('[framed] page error: ' + e.message));
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.goto(base, { waitUntil: 'load' });
     await page.waitForFunction(() => window.salonReady || window.salonFailed, null, { timeout: 60000 });
@@ -176,10 +199,7 @@ async function framedChecks(context, base) {
     s = await waitFor(page, 'a click in the frame', (st) => taps(st) === tapsBefore + 1, 2000);
     check('a click in the frame reaches the title', taps(s) === tapsBefore + 1);
 
-    const [download] = await Promise.all([
-        page.waitForEvent('download', { timeout: 5000 }),
-        page.click('#photo'),
-    ]);
+    const download = await photoDownload(page);
     const saved = path.join(shotsDir, 'photo.png');
     await download.saveAs(saved);
     const png = readFileSync(saved);
@@ -768,7 +788,7 @@ async function main() {
               size[2] === 270 && size[3] === 360 && size[0] === 270 && size[4] === 185, JSON.stringify(size));
         await phone.close();
 
-        await framedChecks(context, base);
+        await framedChecks(context, base, consoleLines);
     } finally {
         writeFileSync(path.join(shotsDir, 'console.txt'), consoleLines.join('\n') + '\n');
         await context.close();
