@@ -200,7 +200,7 @@ void RetainedFrame::draw(SDL_Renderer* renderer) {
             for (const SDL_Rect& r : rects) {
                 SDL_RenderSetClipRect(renderer, &r);
                 for (std::size_t i = 0; i < current_.calls.size(); ++i) {
-                    if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
+                    if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, &r);
                 }
                 total += area(r);
             }
@@ -219,7 +219,7 @@ void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {
 }
 
 void RetainedFrame::drawWhole(SDL_Renderer* renderer) {
-    for (std::size_t i = 0; i < current_.calls.size(); ++i) run(renderer, current_, i, false);
+    for (std::size_t i = 0; i < current_.calls.size(); ++i) run(renderer, current_, i, nullptr);
     drawnWhole_ = true;
     damagedShare_ = 1.0;
 }
@@ -231,10 +231,12 @@ void RetainedFrame::clear() {
     drawnWhole_ = false;
 }
 
-void RetainedFrame::run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped) {
+void RetainedFrame::run(SDL_Renderer* renderer, const List& list, std::size_t index, const SDL_Rect* clip) const {
     const DrawCall& c = list.calls[index];
-    drawCall(renderer, c, list.vertices.data() + c.firstVertex, list.indices.data() + c.firstIndex, list.w,
-             list.h, list.framed, clipped);
+    const SDL_Vertex* vertices = list.vertices.data() + c.firstVertex;
+    const int* indices = list.indices.data() + c.firstIndex;
+    if (drawer_ && drawer_(drawerOwner_, c, vertices, indices, clip)) return;
+    drawCall(renderer, c, vertices, indices, list.w, list.h, list.framed, clip != nullptr);
 }
 
 // `clipped`: under a damage rectangle, where the clear must keep to the clip (SDL's clear ignores it).

@@ -67,11 +67,20 @@ class RetainedFrame {
     // is kept as usual. For a texture about to be rewritten or destroyed while a call of the frame uses it.
     void drawWholeNow(SDL_Renderer* renderer);
     // Draws one call of the open frame unclipped (the calls added after drawWholeNow).
-    void drawNow(SDL_Renderer* renderer, std::size_t index) const { run(renderer, current_, index, false); }
+    void drawNow(SDL_Renderer* renderer, std::size_t index) const { run(renderer, current_, index, nullptr); }
     // Draws a call straight away, on a renderer that retains nothing: `vertices` and `indices` are the
     // batch's own, w x h and `framed` as for begin(); `clipped` as when redrawing a damage rectangle.
     static void drawCall(SDL_Renderer* renderer, const DrawCall& call, const SDL_Vertex* vertices,
                          const int* indices, int w, int h, bool framed, bool clipped);
+    // Who may draw a call instead of SDL (the canvas's own software drawing, soft_raster.h): it gets each
+    // call first with the damage rectangle being redrawn (null: unclipped) and returns false to leave
+    // it to SDL.
+    using Drawer = bool (*)(void* owner, const DrawCall& call, const SDL_Vertex* vertices, const int* indices,
+                            const SDL_Rect* clip);
+    void setDrawer(Drawer drawer, void* owner) {
+        drawer_ = drawer;
+        drawerOwner_ = owner;
+    }
     bool drawnWhole() const { return drawnWhole_; }
     // The next frame is drawn whole: the target no longer holds the last one.
     void forget() { haveLast_ = false; }
@@ -96,12 +105,15 @@ class RetainedFrame {
     void addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& r) const;
     void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
     void drawWhole(SDL_Renderer* renderer);
-    static void run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped);
+    // `clip`: the damage rectangle being redrawn, or null.
+    void run(SDL_Renderer* renderer, const List& list, std::size_t index, const SDL_Rect* clip) const;
 
     List current_, last_;
     bool haveLast_ = false;
     bool drawnWhole_ = false;
     double damagedShare_ = 1.0;
+    Drawer drawer_ = nullptr;
+    void* drawerOwner_ = nullptr;
 };
 
 }  // namespace engine

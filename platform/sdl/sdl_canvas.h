@@ -57,7 +57,9 @@
 #include "platform/core/types.h"
 
 struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -120,6 +122,11 @@ class SdlCanvas : public Canvas {
     void prepareAhead(const Texture& texture, bool whole) override;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The pixels a software renderer of a surface (SDL_CreateSoftwareRenderer) draws into, when its owner
+    // can hand them over: the canvas then draws the calls it has its own code for (soft_raster.h:
+    // particle batches, 1:1 copies, clears) straight into them, to the same bytes, and leaves the rest
+    // to SDL. Null (the default) leaves everything to SDL. The surface must outlive the canvas.
+    void drawsInto(SDL_Surface* pixels) { pixels_ = pixels; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
     // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
     // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
@@ -175,11 +182,18 @@ class SdlCanvas : public Canvas {
     // Hands a call to SDL: to the retained frame, or straight away.
     void emit(DrawCall call, const SDL_Vertex* vertices = nullptr, int vertexCount = 0,
               const int* indices = nullptr, int indexCount = 0);
+    // Draws a call into pixels_ with our own code; false leaves it to SDL. `clip`: the damage being redrawn.
+    bool drawSoft(const DrawCall& call, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip);
+    static bool drawSoftly(void* canvas, const DrawCall& call, const SDL_Vertex* vertices, const int* indices,
+                           const SDL_Rect* clip) {
+        return static_cast<SdlCanvas*>(canvas)->drawSoft(call, vertices, indices, clip);
+    }
     std::uint64_t versionOf(SDL_Texture* texture);
     // Before a texture's pixels change or it goes: the deferred calls that use it are drawn first.
     void beforeTextureChange(SDL_Texture* texture, bool destroyed);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* pixels_ = nullptr;  // drawsInto
     bool software_ = false;
     bool clearPending_ = false;
     Affine toPixels_;

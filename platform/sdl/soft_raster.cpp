@@ -1,0 +1,394 @@
+#include "platform/sdl/soft_raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::soft {
+
+namespace {
+
+// Positions (pixels) and pictures beyond these are left to SDL: within them no product below overflows.
+constexpr float kMaxCoordinate = 4096.0f;
+constexpr int kMaxSide = 8192;
+
+// Triangle corners are whole pixels doubled: SDL truncates a position and keeps one more bit for the
+// pixel centres it samples at.
+struct Point {
+    int x = 0, y = 0;
+};
+
+struct Corner {
+    Point d;  // target, doubled
+    Point s;  // texel
+    SDL_Color c;
+};
+
+int cross(Point a, Point b, int cx, int cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+// The top-left rule: pixel centres on a top or left edge belong to the triangle, on the others not.
+bool topLeft(Point a, Point b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return SDL_Rect{0, 0, 0, 0};
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+long long floorDiv(long long n, long long d) {  // d > 0
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+bool sameColour(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Whether triangle k0 k1 k2 and the one before (prev) make an upright rectangle of one colour, decided
+// as SDL decides it before it draws such a pair as a copy.
+bool formsRectangle(const SDL_Vertex* v, const int prev[3], int k0, int k1, int k2) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j) shared += prev[j] == k0 || prev[j] == k1 || prev[j] == k2;
+    if (shared != 2) return false;
+    const float x0 = v[k0].position.x, y0 = v[k0].position.y, x1 = v[k1].position.x, y1 = v[k1].position.y,
+                x2 = v[k2].position.x, y2 = v[k2].position.y;
+    int a = 0, b = 0;
+    if (x0 <= x1 && y0 <= y1) {
+        a = x0 <= x2 && y0 <= y2 ? k0 : k2;
+    } else {
+        a = x1 <= x2 && y1 <= y2 ? k1 : k2;
+    }
+    if (x0 >= x1 && y0 >= y1) {
+        b = x0 >= x2 && y0 >= y2 ? k0 : k2;
+    } else {
+        b = x1 >= x2 && y1 >= y2 ? k1 : k2;
+    }
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = prev[0] != a && prev[0] != b ? prev[0] : prev[1] != a && prev[1] != b ? prev[1] : prev[2];
+    const SDL_FPoint pa = v[a].position, pb = v[b].position;
+    auto rightAngled = [&](int k) {
+        const SDL_FPoint pc = v[k].position;
+        return (pa.x == pc.x && pb.y == pc.y) || (pa.y == pc.y && pb.x == pc.x);
+    };
+    if (!rightAngled(c) || !rightAngled(c2)) return false;
+    return sameColour(v[a].color, v[b].color) && sameColour(v[a].color, v[c].color) &&
+           sameColour(v[a].color, v[c2].color);
+}
+
+// Whether SDL's walk over the triangle's texels stays inside the picture and its int arithmetic does not
+// overflow (SDL samples wildly there; such a batch is left to it).
+bool samplesInside(const Pixels& picture, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    const SDL_Vertex* k[3] = {&a, &b, &c};
+    int s[3], t[3];
+    Point d[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i] = int(k[i]->tex_coord.x * float(picture.w));
+        t[i] = int(k[i]->tex_coord.y * float(picture.h));
+        d[i] = Point{int(k[i]->position.x) * 2, int(k[i]->position.y) * 2};
+    }
+    // A texel coordinate at the picture's edge is pulled in only when the three differ.
+    if ((s[0] == s[1] && s[1] == s[2] && s[0] >= picture.w) || (t[0] == t[1] && t[1] == t[2] && t[0] >= picture.h))
+        return false;
+    const long long area = std::abs((long long)cross(d[0], d[1], d[2].x, d[2].y));
+    return area * std::max(picture.w, picture.h) <= 0x7fffffffLL;
+}
+
+// What SDL checks before it draws a batch (it draws nothing when a check fails), and whether any pair of
+// triangles would be drawn as a copy; true when the batch is all triangles we can draw.
+bool drawableHere(const Pixels& picture, const Pixels& target, const SDL_Vertex* v, int vertexCount,
+                  const int* indices, int indexCount) {
+    if (!indices || indexCount <= 0 || indexCount % 3 != 0 || vertexCount < 3) return false;
+    if (picture.w <= 0 || picture.h <= 0 || picture.w > kMaxSide || picture.h > kMaxSide) return false;
+    if (target.w > kMaxSide || target.h > kMaxSide) return false;
+    for (int i = 0; i < vertexCount; ++i) {
+        const SDL_Vertex& p = v[i];
+        if (!(p.tex_coord.x >= 0.0f && p.tex_coord.y >= 0.0f && p.tex_coord.x <= 1.0f && p.tex_coord.y <= 1.0f))
+            return false;
+        if (!(std::abs(p.position.x) < kMaxCoordinate && std::abs(p.position.y) < kMaxCoordinate)) return false;
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;
+    }
+    int prev[3] = {-1, -1, -1};
+    for (int i = 0; i < indexCount; i += 3) {
+        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
+        if (prev[0] != -1 && formsRectangle(v, prev, k0, k1, k2)) return false;
+        if (!samplesInside(picture, v[k0], v[k1], v[k2])) return false;
+        prev[0] = k0, prev[1] = k1, prev[2] = k2;
+    }
+    return true;
+}
+
+// One texel blended onto one target pixel, with SDL's arithmetic for a modulated triangle.
+struct Blender {
+    bool modColour = false, modAlpha = false, add = false;
+
+    void operator()(const std::uint8_t* s, std::uint8_t* d, unsigned mr, unsigned mg, unsigned mb,
+                    unsigned ma) const {
+        unsigned r = s[0], g = s[1], b = s[2], a = s[3];
+        if (modColour) {
+            r = r * mr / 255;
+            g = g * mg / 255;
+            b = b * mb / 255;
+        }
+        if (modAlpha) a = a * ma / 255;
+        if (a < 255) {
+            r = r * a / 255;
+            g = g * a / 255;
+            b = b * a / 255;
+        }
+        if (add) {
+            d[0] = std::uint8_t(std::min(255u, r + d[0]));
+            d[1] = std::uint8_t(std::min(255u, g + d[1]));
+            d[2] = std::uint8_t(std::min(255u, b + d[2]));
+        } else {
+            const unsigned k = 255 - a;
+            d[0] = std::uint8_t(r + k * d[0] / 255);
+            d[1] = std::uint8_t(g + k * d[1] / 255);
+            d[2] = std::uint8_t(b + k * d[2] / 255);
+            d[3] = std::uint8_t(a + k * d[3] / 255);
+        }
+    }
+};
+
+// A triangle's edge functions and texture mapping, set up as SDL sets them up.
+struct Setup {
+    SDL_Rect box{};
+    int area = 0;
+    int step[3]{}, down[3]{}, row[3]{}, bias[3]{};
+    long long sx[2]{}, sy[2]{};  // s0 - s2, s1 - s2
+    long long baseX = 0, baseY = 0;  // s2 * area
+};
+
+bool setUp(Corner k[3], const SDL_Rect& clip, Setup* t) {
+    const Point d0 = k[0].d, d1 = k[1].d, d2 = k[2].d;
+    int area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return false;
+    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    t->box = intersect(SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1}, clip);
+    // The texel walk reaches its largest coordinates; SDL keeps them inside the picture.
+    const int maxS = std::max({k[0].s.x, k[1].s.x, k[2].s.x}), minS = std::min({k[0].s.x, k[1].s.x, k[2].s.x});
+    const int maxT = std::max({k[0].s.y, k[1].s.y, k[2].s.y}), minT = std::min({k[0].s.y, k[1].s.y, k[2].s.y});
+    for (int i = 0; i < 3; ++i) {
+        if (maxS > minS && k[i].s.x == maxS) --k[i].s.x;
+        if (maxT > minT && k[i].s.y == maxT) --k[i].s.y;
+    }
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    const int sign = clockwise ? 1 : -1;
+    t->step[0] = sign * ((d1.y - d2.y) * 2);
+    t->step[1] = sign * ((d2.y - d0.y) * 2);
+    t->step[2] = sign * ((d0.y - d1.y) * 2);
+    t->down[0] = sign * ((d2.x - d1.x) * 2);
+    t->down[1] = sign * ((d0.x - d2.x) * 2);
+    t->down[2] = sign * ((d1.x - d0.x) * 2);
+    const int px = t->box.x * 2 + 1, py = t->box.y * 2 + 1;
+    t->row[0] = sign * cross(d1, d2, px, py);
+    t->row[1] = sign * cross(d2, d0, px, py);
+    t->row[2] = sign * cross(d0, d1, px, py);
+    t->bias[0] = topLeft(d1, d2, clockwise) ? 0 : -1;
+    t->bias[1] = topLeft(d2, d0, clockwise) ? 0 : -1;
+    t->bias[2] = topLeft(d0, d1, clockwise) ? 0 : -1;
+    t->sx[0] = k[0].s.x - k[2].s.x;
+    t->sx[1] = k[1].s.x - k[2].s.x;
+    t->sy[0] = k[0].s.y - k[2].s.y;
+    t->sy[1] = k[1].s.y - k[2].s.y;
+    t->baseX = (long long)k[2].s.x * area;
+    t->baseY = (long long)k[2].s.y * area;
+    t->area = area;
+    return true;
+}
+
+// The first and last x (inclusive) of a row inside all three edges; first > last when none.
+void span(const Setup& t, const long long w[3], long long* first, long long* last) {
+    long long lo = 0, hi = t.box.w - 1;
+    for (int i = 0; i < 3; ++i) {
+        const long long e = w[i] + t.bias[i], st = t.step[i];
+        if (st > 0) {
+            lo = std::max(lo, -floorDiv(e, st));  // ceil(-e / st)
+        } else if (st < 0) {
+            hi = std::min(hi, floorDiv(e, -st));
+        } else if (e < 0) {
+            hi = -1;
+        }
+    }
+    *first = lo;
+    *last = hi;
+}
+
+// A quotient and remainder walked along a row: n / area for n growing by a fixed step.
+struct Walk {
+    long long q = 0, r = 0, dq = 0, dr = 0, area = 1;
+    void start(long long n, long long step, long long a) {
+        area = a;
+        q = n / a;
+        r = n % a;
+        dq = floorDiv(step, a);
+        dr = step - dq * a;
+    }
+    void next() {
+        q += dq;
+        r += dr;
+        if (r >= area) {
+            r -= area;
+            ++q;
+        }
+    }
+};
+
+void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, Corner k[3],
+                  SDL_BlendMode blend) {
+    Setup t;
+    if (!setUp(k, clip, &t) || t.box.w <= 0 || t.box.h <= 0) return;
+    const SDL_Color c0 = k[0].c, c1 = k[1].c, c2 = k[2].c;
+    const bool uniform = sameColour(c0, c1) && sameColour(c1, c2);
+    Blender blender;
+    blender.add = blend == SDL_BLENDMODE_ADD;
+    blender.modColour = c0.r != 255 || c1.r != 255 || c2.r != 255 || c0.g != 255 || c1.g != 255 ||
+                        c2.g != 255 || c0.b != 255 || c1.b != 255 || c2.b != 255;
+    blender.modAlpha = c0.a != 255 || c1.a != 255 || c2.a != 255;
+    const long long stepX = (long long)t.step[0] * t.sx[0] + (long long)t.step[1] * t.sx[1];
+    const long long stepY = (long long)t.step[0] * t.sy[0] + (long long)t.step[1] * t.sy[1];
+    long long w[3] = {t.row[0], t.row[1], t.row[2]};
+    for (int y = 0; y < t.box.h; ++y) {
+        long long first = 0, last = -1;
+        span(t, w, &first, &last);
+        std::uint8_t* out = target.data + std::ptrdiff_t(t.box.y + y) * target.pitch + std::ptrdiff_t(t.box.x) * 4;
+        if (first <= last) {
+            long long w0 = w[0] + first * t.step[0], w1 = w[1] + first * t.step[1];
+            Walk u, v;
+            u.start(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX, stepX, t.area);
+            v.start(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY, stepY, t.area);
+            for (long long x = first; x <= last; ++x, u.next(), v.next()) {
+                const std::uint8_t* s = picture.data + std::ptrdiff_t(v.q) * picture.pitch + std::ptrdiff_t(u.q) * 4;
+                if (uniform) {
+                    blender(s, out + x * 4, c0.r, c0.g, c0.b, c0.a);
+                    continue;
+                }
+                const long long a0 = w[0] + x * t.step[0], a1 = w[1] + x * t.step[1], a2 = w[2] + x * t.step[2];
+                auto at = [&](unsigned p, unsigned q, unsigned r) {
+                    return unsigned((a0 * p + a1 * q + a2 * r) / t.area);
+                };
+                blender(s, out + x * 4, at(c0.r, c1.r, c2.r), at(c0.g, c1.g, c2.g), at(c0.b, c1.b, c2.b),
+                        at(c0.a, c1.a, c2.a));
+            }
+        }
+        for (int i = 0; i < 3; ++i) w[i] += t.down[i];
+    }
+}
+
+// Source over, as SDL's per-pixel alpha blitter does it on x86: a transparent texel leaves the pixel, an
+// opaque one replaces it, the others mix each channel as (s * a >> 8) + (d * (255 - a) >> 8), alpha as
+// (255 * a >> 8) + (d * (255 - a) >> 8).
+void blendPixels(const std::uint8_t* s, std::uint8_t* d, int count) {
+    for (int i = 0; i < count * 4; i += 4) {
+        const unsigned a = s[i + 3];
+        if (a == 0) continue;
+        if (a == 255) {
+            std::memcpy(d + i, s + i, 4);
+            continue;
+        }
+        const unsigned k = 255 - a;
+        for (int c = 0; c < 3; ++c) d[i + c] = std::uint8_t(((s[i + c] * a) >> 8) + ((d[i + c] * k) >> 8));
+        d[i + 3] = std::uint8_t(((255 * a) >> 8) + ((d[i + 3] * k) >> 8));
+    }
+}
+
+#if defined(__SSE2__)
+// Two pixels' channels as 16-bit lanes: `a` their texels' alpha in every lane but alpha's own (255).
+__m128i mixed(__m128i s, __m128i d, __m128i alphaLanes) {
+    const __m128i a = _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF), alphaLanes);
+    const __m128i k = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF), _mm_set1_epi16(0xFF));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, a), 8), _mm_srli_epi16(_mm_mullo_epi16(d, k), 8));
+}
+
+void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i lo = mixed(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), alphaLanes);
+        const __m128i hi = mixed(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), alphaLanes);
+        const __m128i blended = _mm_packus_epi16(lo, hi);
+        const __m128i alpha = _mm_and_si128(src, alphaMask);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+        __m128i out = _mm_andnot_si128(_mm_or_si128(clear, opaque), blended);
+        out = _mm_or_si128(out, _mm_and_si128(clear, dst));
+        out = _mm_or_si128(out, _mm_and_si128(opaque, src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+    blendPixels(s + i * 4, d + i * 4, count - i);
+}
+#else
+void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
+    blendPixels(s, d, count);
+}
+#endif
+
+}  // namespace
+
+bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* vertices,
+               int vertexCount, const int* indices, int indexCount, SDL_BlendMode blend) {
+    if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return false;
+    if (!picture.data || !target.data) return false;
+    if (!drawableHere(picture, target, vertices, vertexCount, indices, indexCount)) return false;
+    const SDL_Rect inside = intersect(clip, SDL_Rect{0, 0, target.w, target.h});
+    for (int i = 0; i < indexCount; i += 3) {
+        Corner k[3];
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Vertex& p = vertices[indices[i + j]];
+            k[j].s = Point{int(p.tex_coord.x * float(picture.w)), int(p.tex_coord.y * float(picture.h))};
+            k[j].d = Point{int(p.position.x) * 2, int(p.position.y) * 2};
+            k[j].c = p.color;
+        }
+        drawTriangle(picture, target, inside, k, blend);
+    }
+    return true;
+}
+
+bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend) {
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    if (!picture.data || !target.data) return false;
+    const SDL_Rect inside = intersect(clip, SDL_Rect{0, 0, target.w, target.h});
+    const SDL_Rect to = intersect(SDL_Rect{x, y, picture.w, picture.h}, inside);
+    if (to.w <= 0 || to.h <= 0) return true;
+    const int fromX = to.x - x, fromY = to.y - y;
+    for (int row = 0; row < to.h; ++row) {
+        const std::uint8_t* s = picture.data + std::ptrdiff_t(fromY + row) * picture.pitch + std::ptrdiff_t(fromX) * 4;
+        std::uint8_t* d = target.data + std::ptrdiff_t(to.y + row) * target.pitch + std::ptrdiff_t(to.x) * 4;
+        if (blend == SDL_BLENDMODE_NONE) {
+            std::memcpy(d, s, std::size_t(to.w) * 4);
+            continue;
+        }
+        blendRow(s, d, to.w);
+    }
+    return true;
+}
+
+void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a) {
+    if (!target.data) return;
+    const SDL_Rect to = intersect(intersect(rect, clip), SDL_Rect{0, 0, target.w, target.h});
+    if (to.w <= 0 || to.h <= 0) return;
+    const std::uint8_t pixel[4] = {r, g, b, a};
+    std::uint8_t* first = target.data + std::ptrdiff_t(to.y) * target.pitch + std::ptrdiff_t(to.x) * 4;
+    for (int i = 0; i < to.w; ++i) std::memcpy(first + i * 4, pixel, 4);
+    for (int row = 1; row < to.h; ++row) {
+        std::memcpy(first + std::ptrdiff_t(row) * target.pitch, first, std::size_t(to.w) * 4);
+    }
+}
+
+}  // namespace engine::soft
