@@ -319,12 +319,19 @@ void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i alpha = _mm_and_si128(src, alphaMask);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+        // Pictures are mostly runs of transparent or opaque texels: those need no arithmetic.
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xFFFF) continue;
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), src);
+            continue;
+        }
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i lo = mixed(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), alphaLanes);
         const __m128i hi = mixed(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), alphaLanes);
         const __m128i blended = _mm_packus_epi16(lo, hi);
-        const __m128i alpha = _mm_and_si128(src, alphaMask);
-        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
         __m128i out = _mm_andnot_si128(_mm_or_si128(clear, opaque), blended);
         out = _mm_or_si128(out, _mm_and_si128(clear, dst));
         out = _mm_or_si128(out, _mm_and_si128(opaque, src));
