@@ -199,7 +199,7 @@ void RetainedFrame::draw(SDL_Renderer* renderer) {
             double total = 0;
             for (const SDL_Rect& r : rects) {
                 SDL_RenderSetClipRect(renderer, &r);
-                for (std::size_t i = 0; i < current_.calls.size(); ++i) {
+                for (std::size_t i = lastCover(r); i < current_.calls.size(); ++i) {
                     if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, &r);
                 }
                 total += area(r);
@@ -212,6 +212,27 @@ void RetainedFrame::draw(SDL_Renderer* renderer) {
     std::swap(current_, last_);
     haveLast_ = true;
     drawnWhole_ = false;
+}
+
+// The last call that sets every pixel of r whatever was there (the clear, an unblended 1:1 copy over all
+// of r): what comes before it cannot show in r.
+std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
+    const int w = current_.w, h = current_.h;
+    for (std::size_t i = current_.calls.size(); i-- > 0;) {
+        const DrawCall& c = current_.calls[i];
+        if (c.kind == DrawCall::kClear) return i;
+        if (c.kind != DrawCall::kCopy || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE || !c.clipSafe ||
+            c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+            continue;
+        }
+        const SDL_FRect& d = c.dst;
+        if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f)) continue;
+        if (!(d.x < float(w) && d.x + d.w > 0.0f && d.y < float(h) && d.y + d.h > 0.0f)) continue;
+        // SDL copies to the whole pixels of the truncated corner.
+        const SDL_Rect covered{int(d.x), int(d.y), int(d.w), int(d.h)};
+        if (contains(covered, r)) return i;
+    }
+    return 0;
 }
 
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {

@@ -104,6 +104,7 @@ class RetainedFrame {
     bool damage(std::vector<SDL_Rect>* rects) const;
     void addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& r) const;
     void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
+    std::size_t lastCover(const SDL_Rect& r) const;
     void drawWhole(SDL_Renderer* renderer);
     // `clip`: the damage rectangle being redrawn, or null.
     void run(SDL_Renderer* renderer, const List& list, std::size_t index, const SDL_Rect* clip) const;
