@@ -141,11 +141,10 @@ struct Blender {
             b = b * mb / 255;
         }
         if (modAlpha) a = a * ma / 255;
-        if (a < 255) {
-            r = r * a / 255;
-            g = g * a / 255;
-            b = b * a / 255;
-        }
+        // SDL weights the colour only below 255, where weighting by 255 changes nothing anyway.
+        r = r * a / 255;
+        g = g * a / 255;
+        b = b * a / 255;
         if (add) {
             d[0] = std::uint8_t(std::min(255u, r + d[0]));
             d[1] = std::uint8_t(std::min(255u, g + d[1]));
@@ -159,6 +158,48 @@ struct Blender {
         }
     }
 };
+
+#if defined(__SSE2__)
+// The same arithmetic on one pixel's four channels at once, in 16-bit lanes. x / 255 for x up to
+// 255 * 255 is exactly (x + 1 + (x >> 8)) >> 8; a colour or alpha of 255 modulates to itself, so the
+// modulation is always applied.
+struct WideBlender {
+    bool add = false;
+    __m128i zero = _mm_setzero_si128();
+    __m128i alphaOnly = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);  // the alpha lane of the low pixel
+
+    static __m128i div255(__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    }
+    // `mod`: the four modulation values in the low four 16-bit lanes.
+    void operator()(const std::uint8_t* s, std::uint8_t* d, __m128i mod) const {
+        std::uint32_t texel, pixel;
+        std::memcpy(&texel, s, 4);
+        std::memcpy(&pixel, d, 4);
+        __m128i t = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel)), zero), mod));
+        // Colour weighted by its alpha; alpha by 255 (itself).
+        const __m128i a = _mm_shufflelo_epi16(t, 0xFF);
+        const __m128i weight = _mm_or_si128(_mm_andnot_si128(alphaOnly, a), _mm_and_si128(alphaOnly, _mm_set1_epi16(255)));
+        t = div255(_mm_mullo_epi16(t, weight));
+        const __m128i dst = _mm_cvtsi32_si128(int(pixel));
+        __m128i out;
+        if (add) {
+            // Alpha stays the target's: add nothing to it.
+            out = _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphaOnly, t), zero), dst);
+        } else {
+            const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+            const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
+            out = _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
+        }
+        pixel = std::uint32_t(_mm_cvtsi128_si32(out));
+        std::memcpy(d, &pixel, 4);
+    }
+};
+
+__m128i modulation(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return _mm_set_epi16(0, 0, 0, 0, short(a), short(b), short(g), short(r));
+}
+#endif
 
 // A triangle's edge functions and texture mapping, set up as SDL sets them up.
 struct Setup {
@@ -237,12 +278,11 @@ struct Walk {
         dr = step - dq * a;
     }
     void next() {
-        q += dq;
+        // Without a branch: the carry comes at no steady rhythm.
         r += dr;
-        if (r >= area) {
-            r -= area;
-            ++q;
-        }
+        const long long carry = r >= area;
+        q += dq + carry;
+        r -= carry * area;
     }
 };
 
@@ -252,11 +292,25 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
     if (!setUp(k, clip, &t) || t.box.w <= 0 || t.box.h <= 0) return;
     const SDL_Color c0 = k[0].c, c1 = k[1].c, c2 = k[2].c;
     const bool uniform = sameColour(c0, c1) && sameColour(c1, c2);
+#if defined(__SSE2__)
+    WideBlender blender;
+    blender.add = blend == SDL_BLENDMODE_ADD;
+    const __m128i uniformMod = modulation(c0.r, c0.g, c0.b, c0.a);
+    auto put = [&](const std::uint8_t* s, std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
+        blender(s, d, modulation(r, g, b, a));
+    };
+    auto putUniform = [&](const std::uint8_t* s, std::uint8_t* d) { blender(s, d, uniformMod); };
+#else
     Blender blender;
     blender.add = blend == SDL_BLENDMODE_ADD;
     blender.modColour = c0.r != 255 || c1.r != 255 || c2.r != 255 || c0.g != 255 || c1.g != 255 ||
                         c2.g != 255 || c0.b != 255 || c1.b != 255 || c2.b != 255;
     blender.modAlpha = c0.a != 255 || c1.a != 255 || c2.a != 255;
+    auto put = [&](const std::uint8_t* s, std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
+        blender(s, d, r, g, b, a);
+    };
+    auto putUniform = [&](const std::uint8_t* s, std::uint8_t* d) { blender(s, d, c0.r, c0.g, c0.b, c0.a); };
+#endif
     const long long stepX = (long long)t.step[0] * t.sx[0] + (long long)t.step[1] * t.sx[1];
     const long long stepY = (long long)t.step[0] * t.sy[0] + (long long)t.step[1] * t.sy[1];
     long long w[3] = {t.row[0], t.row[1], t.row[2]};
@@ -272,15 +326,15 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
             for (long long x = first; x <= last; ++x, u.next(), v.next()) {
                 const std::uint8_t* s = picture.data + std::ptrdiff_t(v.q) * picture.pitch + std::ptrdiff_t(u.q) * 4;
                 if (uniform) {
-                    blender(s, out + x * 4, c0.r, c0.g, c0.b, c0.a);
+                    putUniform(s, out + x * 4);
                     continue;
                 }
                 const long long a0 = w[0] + x * t.step[0], a1 = w[1] + x * t.step[1], a2 = w[2] + x * t.step[2];
                 auto at = [&](unsigned p, unsigned q, unsigned r) {
                     return unsigned((a0 * p + a1 * q + a2 * r) / t.area);
                 };
-                blender(s, out + x * 4, at(c0.r, c1.r, c2.r), at(c0.g, c1.g, c2.g), at(c0.b, c1.b, c2.b),
-                        at(c0.a, c1.a, c2.a));
+                put(s, out + x * 4, at(c0.r, c1.r, c2.r), at(c0.g, c1.g, c2.g), at(c0.b, c1.b, c2.b),
+                    at(c0.a, c1.a, c2.a));
             }
         }
         for (int i = 0; i < 3; ++i) w[i] += t.down[i];
