@@ -12,6 +12,10 @@ namespace {
 constexpr std::size_t kMaxRects = 6;
 // Past this share of the output, one unclipped pass costs less than clipped ones.
 constexpr double kWholeShare = 0.9;
+// Keeping the pixels of the unchanged calls costs a whole frame and a copy of it: done where the damage
+// is at least this share of the output, and at most once in so many frames.
+constexpr double kBaseShare = 0.25;
+constexpr long kBaseEvery = 30;
 
 double area(const SDL_Rect& r) {
     return double(r.w) * double(r.h);
@@ -118,8 +122,9 @@ bool RetainedFrame::same(const List& a, std::size_t i, const List& b, std::size_
                       b.indices.begin() + q.firstIndex);
 }
 
-bool RetainedFrame::damage(std::vector<SDL_Rect>* rects) const {
+bool RetainedFrame::damage(std::vector<SDL_Rect>* rects, Unchanged* unchanged) const {
     const List &now = current_, &before = last_;
+    *unchanged = Unchanged{};
     if (!haveLast_ || now.x != before.x || now.y != before.y || now.w != before.w || now.h != before.h ||
         now.framed != before.framed) {
         return false;
@@ -127,6 +132,12 @@ bool RetainedFrame::damage(std::vector<SDL_Rect>* rects) const {
     const std::size_t n = now.calls.size(), m = before.calls.size(), both = std::min(n, m);
     std::size_t head = 0, tail = 0;
     while (head < both && same(now, head, before, head)) ++head;
+    unchanged->head = head;
+    // What the calls under a cover of the whole output do cannot show: the run from there counts too.
+    const std::size_t cover = lastCover(SDL_Rect{0, 0, now.w, now.h});
+    std::size_t run = cover;
+    while (run < both && same(now, run, before, run)) ++run;
+    if (run > cover) unchanged->from = cover, unchanged->to = run;
     while (tail < both - head && same(now, n - 1 - tail, before, m - 1 - tail)) ++tail;
     const bool pairwise = n == m;
     for (std::size_t i = head; i < n - tail; ++i) {
@@ -191,27 +202,54 @@ void RetainedFrame::growOverUnsafe(std::vector<SDL_Rect>* rects) const {
 }
 
 void RetainedFrame::draw(SDL_Renderer* renderer) {
+    ++framesSinceBase_;
     if (!drawnWhole_) {
         std::vector<SDL_Rect> rects;
-        if (!damage(&rects)) {
+        Unchanged same;
+        const bool partial = damage(&rects, &same);
+        // A call that shows under the kept pixels changed.
+        if (baseCount_ > same.head && !(baseCount_ > same.from && baseCount_ <= same.to)) baseCount_ = 0;
+        // Kept again when more calls stand still than the kept pixels hold, at most every so many frames.
+        const std::size_t most = std::max(same.head, same.to);
+        const bool keepBase = keeper_ && baseCount_ < most && most > 1 && framesSinceBase_ >= kBaseEvery;
+        if (!partial || (keepBase && share(rects) >= kBaseShare)) {
+            baseWanted_ = keepBase ? most : 0;
             drawWhole(renderer);
         } else {
-            double total = 0;
-            for (const SDL_Rect& r : rects) {
-                SDL_RenderSetClipRect(renderer, &r);
-                for (std::size_t i = lastCover(r); i < current_.calls.size(); ++i) {
-                    if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, &r);
-                }
-                total += area(r);
-            }
-            SDL_RenderSetClipRect(renderer, nullptr);
-            const double output = double(current_.w) * double(current_.h);
-            damagedShare_ = output > 0 ? total / output : 0.0;
+            drawDamage(renderer, rects);
         }
     }
     std::swap(current_, last_);
     haveLast_ = true;
     drawnWhole_ = false;
+}
+
+double RetainedFrame::share(const std::vector<SDL_Rect>& rects) const {
+    double total = 0;
+    for (const SDL_Rect& r : rects) total += area(r);
+    const double output = double(current_.w) * double(current_.h);
+    return output > 0 ? total / output : 0.0;
+}
+
+// Each rectangle from the last call that covers it, or from the kept pixels of the unchanged calls under
+// it, or from the start.
+void RetainedFrame::drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects) {
+    for (const SDL_Rect& r : rects) {
+        SDL_RenderSetClipRect(renderer, &r);
+        std::size_t start = lastCover(r);
+        if (baseCount_ > start) {
+            if (keeper_(keeperOwner_, r, true)) {
+                start = baseCount_;
+            } else {
+                baseCount_ = 0;
+            }
+        }
+        for (std::size_t i = start; i < current_.calls.size(); ++i) {
+            if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, &r);
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    damagedShare_ = share(rects);
 }
 
 // The last call that sets every pixel of r whatever was there (the clear, an unblended 1:1 copy over all
@@ -236,16 +274,28 @@ std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
 }
 
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {
+    // Which calls are unchanged is not known now: the kept pixels may no longer match.
+    baseCount_ = 0;
+    baseWanted_ = 0;
     if (!drawnWhole_) drawWhole(renderer);
 }
 
 void RetainedFrame::drawWhole(SDL_Renderer* renderer) {
-    for (std::size_t i = 0; i < current_.calls.size(); ++i) run(renderer, current_, i, nullptr);
+    const SDL_Rect whole{0, 0, current_.w, current_.h};
+    for (std::size_t i = 0; i < current_.calls.size(); ++i) {
+        run(renderer, current_, i, nullptr);
+        if (i + 1 == baseWanted_ && keeper_ && keeper_(keeperOwner_, whole, false)) {
+            baseCount_ = baseWanted_;
+            framesSinceBase_ = 0;
+        }
+    }
+    baseWanted_ = 0;
     drawnWhole_ = true;
     damagedShare_ = 1.0;
 }
 
 void RetainedFrame::clear() {
+    baseCount_ = 0;
     current_ = List{};
     last_ = List{};
     haveLast_ = false;

@@ -376,9 +376,11 @@ void SdlCanvas::setRetaining(bool on) {
     if (on && software_) {
         if (!retained_) retained_ = std::make_unique<RetainedFrame>();
         retained_->setDrawer(&SdlCanvas::drawSoftly, this);
+        retained_->setKeeper(&SdlCanvas::keepPixelsOf, this);
         layered_ = SDL_RenderGetWindow(renderer_) != nullptr;
     } else {
         retained_.reset();
+        kept_ = std::vector<std::uint8_t>();
         stamps_.clear();
         layered_ = false;
         dropLayer();
@@ -429,12 +431,31 @@ bool unmodulated(const DrawCall& c) {
 
 }  // namespace
 
-bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip) {
-    // Only the whole surface, as the renderer's own target: a framed output or a render target is SDL's.
-    if (!pixels_ || rectW_ > 0 || pixels_->w != outputW_ || pixels_->h != outputH_ ||
-        pixels_->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_GetRenderTarget(renderer_) != nullptr) {
-        return false;
+// Only the whole surface, as the renderer's own target: a framed output or a render target is SDL's.
+bool SdlCanvas::drawsOwnPixels() const {
+    return pixels_ && rectW_ <= 0 && pixels_->w == outputW_ && pixels_->h == outputH_ &&
+           pixels_->format->format == SDL_PIXELFORMAT_RGBA32 && SDL_GetRenderTarget(renderer_) == nullptr;
+}
+
+bool SdlCanvas::keepPixels(const SDL_Rect& r, bool restore) {
+    const std::size_t bytes = std::size_t(outputH_) * std::size_t(pixels_ ? pixels_->pitch : 0);
+    if (!drawsOwnPixels() || (restore && kept_.size() != bytes)) return false;
+    SDL_RenderFlush(renderer_);
+    if (!restore) kept_.resize(bytes);
+    auto* surface = static_cast<std::uint8_t*>(pixels_->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t at = std::size_t(y) * std::size_t(pixels_->pitch) + std::size_t(r.x) * 4;
+        if (restore) {
+            std::memcpy(surface + at, kept_.data() + at, std::size_t(r.w) * 4);
+        } else {
+            std::memcpy(kept_.data() + at, surface + at, std::size_t(r.w) * 4);
+        }
     }
+    return true;
+}
+
+bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip) {
+    if (!drawsOwnPixels()) return false;
     const soft::Pixels out{static_cast<std::uint8_t*>(pixels_->pixels), pixels_->pitch, pixels_->w, pixels_->h};
     const SDL_Rect all{0, 0, out.w, out.h};
     const SDL_Rect& within = clip ? *clip : all;
@@ -463,6 +484,11 @@ bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const in
             return false;
     }
     return false;
+}
+
+bool SdlCanvas::usedThisFrame(SDL_Texture* texture) const {
+    const auto it = stamps_.find(texture);
+    return retained_ && frameOpen_ && it != stamps_.end() && it->second.frame == stats_.frames;
 }
 
 std::uint64_t SdlCanvas::versionOf(SDL_Texture* texture) {
@@ -613,6 +639,9 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, C
     tint.a = 255;
     const Upload::Look look{w, h, tint};
     if (!e->scaled || !(e->scaledLook == look)) {
+        // A picture drawn at two sizes in one frame keeps the copy it drew first: making the other now
+        // would have the whole frame drawn up to here first.
+        if (e->scaled && usedThisFrame(e->scaled)) return nullptr;
         const bool settled = e->lastLook == look && e->lastLookFrame >= stats_.frames - 1;
         e->lastLook = look;
         e->lastLookFrame = stats_.frames;

@@ -126,6 +126,7 @@ class SdlCanvas : public Canvas {
     // can hand them over: the canvas then draws the calls it has its own code for (soft_raster.h:
     // particle batches, 1:1 copies, clears) straight into them, to the same bytes, and leaves the rest
     // to SDL. Null (the default) leaves everything to SDL. The surface must outlive the canvas.
+    // It then also keeps a copy of the output's pixels (retained_frame.h: Kept pixels).
     void drawsInto(SDL_Surface* pixels) { pixels_ = pixels; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
     // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
@@ -188,12 +189,21 @@ class SdlCanvas : public Canvas {
                            const SDL_Rect* clip) {
         return static_cast<SdlCanvas*>(canvas)->drawSoft(call, vertices, indices, clip);
     }
+    // Whether pixels_ are where this frame is drawn (the whole surface, the renderer's own target).
+    bool drawsOwnPixels() const;
+    // The retained frame's keeper: copies the pixels of r aside (kept_) or back.
+    bool keepPixels(const SDL_Rect& r, bool restore);
+    static bool keepPixelsOf(void* canvas, const SDL_Rect& r, bool restore) {
+        return static_cast<SdlCanvas*>(canvas)->keepPixels(r, restore);
+    }
+    bool usedThisFrame(SDL_Texture* texture) const;
     std::uint64_t versionOf(SDL_Texture* texture);
     // Before a texture's pixels change or it goes: the deferred calls that use it are drawn first.
     void beforeTextureChange(SDL_Texture* texture, bool destroyed);
 
     SDL_Renderer* renderer_;
     SDL_Surface* pixels_ = nullptr;  // drawsInto
+    std::vector<std::uint8_t> kept_;  // pixels_ as the retained frame's unchanged calls leave them
     bool software_ = false;
     bool clearPending_ = false;
     Affine toPixels_;
