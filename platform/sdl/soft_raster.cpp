@@ -194,6 +194,28 @@ struct WideBlender {
         pixel = std::uint32_t(_mm_cvtsi128_si32(out));
         std::memcpy(d, &pixel, 4);
     }
+    // Two pixels side by side, texels from s0 and s1, one modulation for both (`mod` in all eight lanes).
+    void pair(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* d, __m128i mod) const {
+        std::uint32_t t0, t1;
+        std::memcpy(&t0, s0, 4);
+        std::memcpy(&t1, s1, 4);
+        const __m128i alphas = _mm_unpacklo_epi64(alphaOnly, alphaOnly);
+        const __m128i texels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t0)), _mm_cvtsi32_si128(int(t1)));
+        __m128i t = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), mod));
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+        const __m128i weight = _mm_or_si128(_mm_andnot_si128(alphas, a), _mm_and_si128(alphas, _mm_set1_epi16(255)));
+        t = div255(_mm_mullo_epi16(t, weight));
+        const __m128i dst = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        __m128i out;
+        if (add) {
+            out = _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphas, t), zero), dst);
+        } else {
+            const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+            const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
+            out = _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+    }
 };
 
 __m128i modulation(unsigned r, unsigned g, unsigned b, unsigned a) {
@@ -296,6 +318,7 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
     WideBlender blender;
     blender.add = blend == SDL_BLENDMODE_ADD;
     const __m128i uniformMod = modulation(c0.r, c0.g, c0.b, c0.a);
+    const __m128i uniformPair = _mm_unpacklo_epi64(uniformMod, uniformMod);
     auto put = [&](const std::uint8_t* s, std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
         blender(s, d, modulation(r, g, b, a));
     };
@@ -323,12 +346,24 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
             Walk u, v;
             u.start(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX, stepX, t.area);
             v.start(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY, stepY, t.area);
-            for (long long x = first; x <= last; ++x, u.next(), v.next()) {
+            auto texel = [&] {
                 const std::uint8_t* s = picture.data + std::ptrdiff_t(v.q) * picture.pitch + std::ptrdiff_t(u.q) * 4;
-                if (uniform) {
-                    putUniform(s, out + x * 4);
-                    continue;
+                u.next();
+                v.next();
+                return s;
+            };
+            long long x = first;
+            if (uniform) {
+#if defined(__SSE2__)
+                for (; x < last; x += 2) {
+                    const std::uint8_t* s0 = texel();
+                    blender.pair(s0, texel(), out + x * 4, uniformPair);
                 }
+#endif
+                for (; x <= last; ++x) putUniform(texel(), out + x * 4);
+            }
+            for (; x <= last; ++x) {
+                const std::uint8_t* s = texel();
                 const long long a0 = w[0] + x * t.step[0], a1 = w[1] + x * t.step[1], a2 = w[2] + x * t.step[2];
                 auto at = [&](unsigned p, unsigned q, unsigned r) {
                     return unsigned((a0 * p + a1 * q + a2 * r) / t.area);
