@@ -212,7 +212,10 @@ void RetainedFrame::draw(SDL_Renderer* renderer) {
         // Kept again when more calls stand still than the kept pixels hold, at most every so many frames.
         const std::size_t most = std::max(same.head, same.to);
         const bool keepBase = keeper_ && baseCount_ < most && most > 1 && framesSinceBase_ >= kBaseEvery;
-        if (!partial || (keepBase && share(rects) >= kBaseShare)) {
+        if (!partial && !keepBase && baseCount_ > 0) {
+            // Damage all over, on kept pixels that still hold: the whole output starts from them.
+            drawDamage(renderer, {SDL_Rect{0, 0, current_.w, current_.h}});
+        } else if (!partial || (keepBase && share(rects) >= kBaseShare)) {
             baseWanted_ = keepBase ? most : 0;
             drawWhole(renderer);
         } else {

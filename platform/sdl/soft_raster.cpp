@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,7 +56,7 @@ bool sameColour(const SDL_Color& a, const SDL_Color& b) {
 
 // Whether triangle k0 k1 k2 and the one before (prev) make an upright rectangle of one colour, decided
 // as SDL decides it before it draws such a pair as a copy.
-bool formsRectangle(const SDL_Vertex* v, const int prev[3], int k0, int k1, int k2) {
+bool formsRectangle(const SDL_Vertex* v, const int prev[3], int k0, int k1, int k2, int* topLeft, int* bottomRight) {
     int shared = 0;
     for (int j = 0; j < 3; ++j) shared += prev[j] == k0 || prev[j] == k1 || prev[j] == k2;
     if (shared != 2) return false;
@@ -80,8 +81,44 @@ bool formsRectangle(const SDL_Vertex* v, const int prev[3], int k0, int k1, int 
         return (pa.x == pc.x && pb.y == pc.y) || (pa.y == pc.y && pb.x == pc.x);
     };
     if (!rightAngled(c) || !rightAngled(c2)) return false;
+    *topLeft = a;
+    *bottomRight = b;
     return sameColour(v[a].color, v[b].color) && sameColour(v[a].color, v[c].color) &&
            sameColour(v[a].color, v[c2].color);
+}
+
+// What SDL makes of an upright quad: a copy of the picture's `src` to the whole pixels `dst`, modulated
+// by the quad's colour. `shown` false: SDL drops it (its rectangle misses the output).
+struct RectCopy {
+    SDL_Rect src{}, dst{};
+    SDL_Color colour{};
+    bool shown = true;
+};
+
+// The copy SDL makes of the quad from a (top left) to b (bottom right); false for the cases it draws in
+// other ways (mirrored, a plain fill, a scaled copy cut by the clip) or that we do not follow.
+bool rectCopyOf(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex& a,
+                const SDL_Vertex& b, SDL_Color colour, RectCopy* out) {
+    const float tw = float(picture.w), th = float(picture.h);
+    SDL_Rect s;
+    s.x = int(a.tex_coord.x * tw);
+    s.y = int(a.tex_coord.y * th);
+    s.w = int(b.tex_coord.x * tw - float(s.x));
+    s.h = int(b.tex_coord.y * th - float(s.y));
+    if (s.w <= 0 || s.h <= 0) return false;
+    const float dx = a.position.x, dy = a.position.y, dw = b.position.x - dx, dh = b.position.y - dy;
+    *out = RectCopy{s, SDL_Rect{int(dx), int(dy), int(dw), int(dh)}, colour, true};
+    if (!(dw > 0.0f && dh > 0.0f && dx < float(target.w) && dx + dw > 0.0f && dy < float(target.h) && dy + dh > 0.0f)) {
+        out->shown = false;
+        return true;
+    }
+    const SDL_Rect& d = out->dst;
+    if (d.w <= 0 || d.h <= 0 || d.w > kMaxSide || d.h > kMaxSide) return false;
+    if (d.w == s.w && d.h == s.h) return true;
+    // Scaled inside the target, SDL cuts the copy to the clip in fractions of a texel: only uncut here.
+    const bool insideTarget = d.x >= 0 && d.y >= 0 && d.x + d.w <= target.w && d.y + d.h <= target.h;
+    const SDL_Rect cut = intersect(d, clip);
+    return !insideTarget || (cut.x == d.x && cut.y == d.y && cut.w == d.w && cut.h == d.h);
 }
 
 // Whether SDL's walk over the triangle's texels stays inside the picture and its int arithmetic does not
@@ -102,10 +139,17 @@ bool samplesInside(const Pixels& picture, const SDL_Vertex& a, const SDL_Vertex&
     return area * std::max(picture.w, picture.h) <= 0x7fffffffLL;
 }
 
-// What SDL checks before it draws a batch (it draws nothing when a check fails), and whether any pair of
-// triangles would be drawn as a copy; true when the batch is all triangles we can draw.
-bool drawableHere(const Pixels& picture, const Pixels& target, const SDL_Vertex* v, int vertexCount,
-                  const int* indices, int indexCount) {
+// One step of a batch as SDL takes it: a triangle (its first index) or an upright quad drawn as a copy.
+struct Step {
+    int first = 0;
+    bool copy = false;
+    RectCopy rect;
+};
+
+// What SDL checks before it draws a batch (it draws nothing when a check fails), and the steps it makes
+// of it, pairing triangles as it does; false when it has a step we do not draw as SDL does.
+bool planBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* v,
+               int vertexCount, const int* indices, int indexCount, std::vector<Step>* steps) {
     if (!indices || indexCount <= 0 || indexCount % 3 != 0 || vertexCount < 3) return false;
     if (picture.w <= 0 || picture.h <= 0 || picture.w > kMaxSide || picture.h > kMaxSide) return false;
     if (target.w > kMaxSide || target.h > kMaxSide) return false;
@@ -118,12 +162,29 @@ bool drawableHere(const Pixels& picture, const Pixels& target, const SDL_Vertex*
     for (int i = 0; i < indexCount; ++i) {
         if (indices[i] < 0 || indices[i] >= vertexCount) return false;
     }
-    int prev[3] = {-1, -1, -1};
+    steps->clear();
+    int prev[3] = {-1, -1, -1}, prevFirst = 0;
     for (int i = 0; i < indexCount; i += 3) {
         const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
-        if (prev[0] != -1 && formsRectangle(v, prev, k0, k1, k2)) return false;
-        if (!samplesInside(picture, v[k0], v[k1], v[k2])) return false;
+        int a = 0, b = 0;
+        if (prev[0] != -1 && formsRectangle(v, prev, k0, k1, k2, &a, &b)) {
+            Step step;
+            step.copy = true;
+            if (!rectCopyOf(picture, target, clip, v[a], v[b], v[k0].color, &step.rect)) return false;
+            steps->push_back(step);
+            prev[0] = -1;
+            continue;
+        }
+        if (prev[0] != -1) {
+            if (!samplesInside(picture, v[prev[0]], v[prev[1]], v[prev[2]])) return false;
+            steps->push_back(Step{prevFirst, false, {}});
+        }
         prev[0] = k0, prev[1] = k1, prev[2] = k2;
+        prevFirst = i;
+    }
+    if (prev[0] != -1) {
+        if (!samplesInside(picture, v[prev[0]], v[prev[1]], v[prev[2]])) return false;
+        steps->push_back(Step{prevFirst, false, {}});
     }
     return true;
 }
@@ -434,18 +495,81 @@ void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
 }
 #endif
 
+// `from` (w x h) with its top left at (x, y), within clip, as SDL blits a surface: unmodulated "source
+// over" by its per-pixel alpha blitter, anything else by its general one (the triangles' arithmetic).
+void blitModulated(const Pixels& from, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_Color c,
+                   SDL_BlendMode blend) {
+    const SDL_Rect to = intersect(SDL_Rect{x, y, from.w, from.h}, clip);
+    if (to.w <= 0 || to.h <= 0) return;
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && blend == SDL_BLENDMODE_BLEND;
+#if defined(__SSE2__)
+    WideBlender wide;
+    wide.add = blend == SDL_BLENDMODE_ADD;
+    const __m128i mod = modulation(c.r, c.g, c.b, c.a);
+#else
+    Blender narrow;
+    narrow.add = blend == SDL_BLENDMODE_ADD;
+    narrow.modColour = narrow.modAlpha = true;  // by 255 changes nothing
+#endif
+    for (int row = 0; row < to.h; ++row) {
+        const std::uint8_t* s = from.data + std::ptrdiff_t(to.y - y + row) * from.pitch + std::ptrdiff_t(to.x - x) * 4;
+        std::uint8_t* d = target.data + std::ptrdiff_t(to.y + row) * target.pitch + std::ptrdiff_t(to.x) * 4;
+        if (plain) {
+            blendRow(s, d, to.w);
+            continue;
+        }
+        for (int i = 0; i < to.w; ++i) {
+#if defined(__SSE2__)
+            wide(s + i * 4, d + i * 4, mod);
+#else
+            narrow(s + i * 4, d + i * 4, c.r, c.g, c.b, c.a);
+#endif
+        }
+    }
+}
+
+// An upright quad as SDL draws it: its part of the picture copied, stretched first (by SDL's own linear
+// stretch) when the sizes differ.
+void drawRectCopy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const RectCopy& r,
+                  SDL_BlendMode blend) {
+    const SDL_Rect& s = r.src;
+    if (r.dst.w == s.w && r.dst.h == s.h) {
+        const Pixels part{picture.data + std::ptrdiff_t(s.y) * picture.pitch + std::ptrdiff_t(s.x) * 4, picture.pitch,
+                          s.w, s.h};
+        blitModulated(part, target, clip, r.dst.x, r.dst.y, r.colour, blend);
+        return;
+    }
+    static std::vector<std::uint8_t> stretched;  // reused: one drawing thread
+    stretched.assign(std::size_t(r.dst.w) * std::size_t(r.dst.h) * 4, 0);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data, picture.w, picture.h, 32, picture.pitch,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(stretched.data(), r.dst.w, r.dst.h, 32, r.dst.w * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect part = s;
+    if (from && to) SDL_SoftStretchLinear(from, &part, to, nullptr);
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    blitModulated(Pixels{stretched.data(), r.dst.w * 4, r.dst.w, r.dst.h}, target, clip, r.dst.x, r.dst.y, r.colour,
+                  blend);
+}
+
 }  // namespace
 
 bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* vertices,
                int vertexCount, const int* indices, int indexCount, SDL_BlendMode blend) {
     if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return false;
     if (!picture.data || !target.data) return false;
-    if (!drawableHere(picture, target, vertices, vertexCount, indices, indexCount)) return false;
     const SDL_Rect inside = intersect(clip, SDL_Rect{0, 0, target.w, target.h});
-    for (int i = 0; i < indexCount; i += 3) {
+    static std::vector<Step> steps;  // reused: batches are drawn on the one drawing thread
+    if (!planBatch(picture, target, inside, vertices, vertexCount, indices, indexCount, &steps)) return false;
+    for (const Step& step : steps) {
+        if (step.copy) {
+            if (step.rect.shown) drawRectCopy(picture, target, inside, step.rect, blend);
+            continue;
+        }
         Corner k[3];
         for (int j = 0; j < 3; ++j) {
-            const SDL_Vertex& p = vertices[indices[i + j]];
+            const SDL_Vertex& p = vertices[indices[step.first + j]];
             k[j].s = Point{int(p.tex_coord.x * float(picture.w)), int(p.tex_coord.y * float(picture.h))};
             k[j].d = Point{int(p.position.x) * 2, int(p.position.y) * 2};
             k[j].c = p.color;

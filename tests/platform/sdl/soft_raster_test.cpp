@@ -104,13 +104,17 @@ void randomBatch(std::mt19937& rng, std::vector<SDL_Vertex>* v, std::vector<int>
     const int quads = 1 + int(rng() % 12);
     for (int q = 0; q < quads; ++q) {
         const int base = int(v->size());
-        if (rng() % 3 != 0) {
+        const unsigned kind = rng() % 6;
+        if (kind < 4) {
             const float cx = uniform(rng, -30.0f, kW + 30.0f), cy = uniform(rng, -30.0f, kH + 30.0f);
-            const float half = uniform(rng, 0.0f, 60.0f), turn = uniform(rng, 0.01f, 6.2f);
+            // Upright quads (SDL copies those) now and then, at whole and fractional positions.
+            const bool upright = kind == 0;
+            const float half = upright && rng() % 2 ? float(rng() % 40) : uniform(rng, 0.0f, 60.0f);
+            const float turn = upright ? 0.0f : uniform(rng, 0.01f, 6.2f);
             const float ux = half * std::cos(turn), uy = half * std::sin(turn);
             const SDL_Color c = colour(rng);
             const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // unmirrored when upright
             for (int k = 0; k < 4; ++k) {
                 const float dx = corner[k][0], dy = corner[k][1];
                 v->push_back(SDL_Vertex{SDL_FPoint{cx + dx * ux - dy * uy, cy + dx * uy + dy * ux}, c,
@@ -143,6 +147,54 @@ class SoftRasterTest : public ::testing::Test {
     std::mt19937 rng{20261224};
 };
 
+// Batches as particle systems make them, of upright quads only, many whole-pixel, some on the edges of the
+// target and of the clip: SDL draws each as a copy, stretched where the sizes differ.
+void uprightBatch(std::mt19937& rng, int pictureW, int pictureH, std::vector<SDL_Vertex>* v, std::vector<int>* idx) {
+    v->clear();
+    idx->clear();
+    for (int q = 0, n = 1 + int(rng() % 8); q < n; ++q) {
+        const int base = int(v->size());
+        const bool whole = rng() % 2;
+        const float x = whole ? float(int(rng() % (kW + 40)) - 20) : uniform(rng, -20.0f, kW + 20.0f);
+        const float y = whole ? float(int(rng() % (kH + 40)) - 20) : uniform(rng, -20.0f, kH + 20.0f);
+        const float w = rng() % 3 == 0 ? float(pictureW) : uniform(rng, 0.5f, 70.0f);
+        const float h = rng() % 3 == 0 ? float(pictureH) : uniform(rng, 0.5f, 70.0f);
+        const SDL_Color c = colour(rng);
+        const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) v->push_back(SDL_Vertex{SDL_FPoint{xs[k], ys[k]}, c, SDL_FPoint{us[k], vs[k]}});
+        for (int k : {0, 1, 2, 0, 2, 3}) idx->push_back(base + k);
+    }
+}
+
+TEST_F(SoftRasterTest, UprightQuadBatchesWriteSdlsBytes) {
+    int drawn = 0, refused = 0;
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    for (int round = 0; round < 400; ++round) {
+        Picture picture(pair.renderer, rng, 1 + int(rng() % 40), 1 + int(rng() % 40));
+        const SDL_BlendMode blend = round % 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        pair.start(rng, round % 3 == 0);
+        uprightBatch(rng, picture.w, picture.h, &v, &idx);
+        // The canvas redraws a batch under a clip that holds all of it, but for the target's edges.
+        const SDL_Rect clip = round % 2 ? SDL_Rect{0, 0, kW, kH} : randomClip(rng);
+        if (!engine::soft::drawBatch(picture.view(), pair.target(), clip, v.data(), int(v.size()), idx.data(),
+                                     int(idx.size()), blend)) {
+            ++refused;
+            continue;
+        }
+        ++drawn;
+        SDL_SetTextureBlendMode(picture.texture, blend);
+        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(picture.texture, 255);
+        SDL_RenderSetClipRect(pair.renderer, &clip);
+        SDL_RenderGeometry(pair.renderer, picture.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        SDL_RenderFlush(pair.renderer);
+        ASSERT_TRUE(pair.same()) << "round " << round << " blend " << blend << ": " << pair.firstDifference();
+    }
+    EXPECT_GT(drawn, 200) << refused << " refused";
+}
+
 TEST_F(SoftRasterTest, TriangleBatchesWriteSdlsBytes) {
     const int sizes[][2] = {{64, 64}, {32, 48}, {1, 1}, {7, 3}, {150, 90}};
     int drawn = 0, refused = 0;
@@ -167,16 +219,16 @@ TEST_F(SoftRasterTest, TriangleBatchesWriteSdlsBytes) {
         SDL_RenderFlush(pair.renderer);
         ASSERT_TRUE(pair.same()) << "round " << round << " blend " << blend << ": " << pair.firstDifference();
     }
-    EXPECT_GT(drawn, 500) << refused << " refused";
+    EXPECT_GT(drawn, 400) << refused << " refused";
 }
 
-// Two triangles making an upright rectangle of one colour are a scaled copy to SDL: refused, not drawn.
-TEST_F(SoftRasterTest, UprightQuadsAreLeftToSdl) {
+// A mirrored upright quad is a turned copy to SDL (its own rotation code): refused, nothing drawn.
+TEST_F(SoftRasterTest, MirroredQuadsAndWhatSdlRejectsAreLeftToSdl) {
     Picture picture(pair.renderer, rng, 16, 16);
     pair.start(rng, true);
     const std::vector<std::uint8_t> before = pair.ours;
     const SDL_Color c{200, 100, 50, 128};
-    const SDL_Vertex v[4] = {{{10, 10}, c, {0, 0}}, {{40, 10}, c, {1, 0}}, {{40, 30}, c, {1, 1}}, {{10, 30}, c, {0, 1}}};
+    const SDL_Vertex v[4] = {{{10, 10}, c, {1, 0}}, {{40, 10}, c, {0, 0}}, {{40, 30}, c, {0, 1}}, {{10, 30}, c, {1, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     EXPECT_FALSE(engine::soft::drawBatch(picture.view(), pair.target(), SDL_Rect{0, 0, kW, kH}, v, 4, idx, 6,
                                          SDL_BLENDMODE_BLEND));
