@@ -49,6 +49,8 @@ void RetainedFrame::begin(int x, int y, int w, int h, bool framed) {
     current_.h = h;
     current_.framed = framed;
     drawnWhole_ = false;
+    planned_ = false;
+    hasCover_ = false;
 }
 
 std::size_t RetainedFrame::add(const DrawCall& call) {
@@ -190,28 +192,45 @@ void RetainedFrame::growOverUnsafe(std::vector<SDL_Rect>* rects) const {
     }
 }
 
-void RetainedFrame::draw(SDL_Renderer* renderer) {
-    if (!drawnWhole_) {
-        std::vector<SDL_Rect> rects;
-        if (!damage(&rects)) {
-            drawWhole(renderer);
-        } else {
-            double total = 0;
-            for (const SDL_Rect& r : rects) {
-                SDL_RenderSetClipRect(renderer, &r);
-                for (std::size_t i = 0; i < current_.calls.size(); ++i) {
-                    if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
-                }
-                total += area(r);
-            }
-            SDL_RenderSetClipRect(renderer, nullptr);
-            const double output = double(current_.w) * double(current_.h);
-            damagedShare_ = output > 0 ? total / output : 0.0;
+void RetainedFrame::plan() {
+    if (planned_) return;
+    planned_ = true;
+    hasCover_ = false;
+    planWhole_ = false;
+    rects_.clear();
+    if (drawnWhole_) return;
+    if (coverApart_ && !current_.calls.empty()) {
+        const DrawCall& last = current_.calls.back();
+        if (last.kind == DrawCall::kFill && last.blend == SDL_BLENDMODE_BLEND) {
+            cover_ = last;
+            hasCover_ = true;
+            current_.calls.pop_back();  // a fill has no vertices in the pools
         }
+    }
+    planWhole_ = !damage(&rects_);
+}
+
+void RetainedFrame::draw(SDL_Renderer* renderer) {
+    plan();
+    if (planWhole_) {
+        drawWhole(renderer);
+    } else if (!drawnWhole_) {
+        double total = 0;
+        for (const SDL_Rect& r : rects_) {
+            SDL_RenderSetClipRect(renderer, &r);
+            for (std::size_t i = 0; i < current_.calls.size(); ++i) {
+                if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
+            }
+            total += area(r);
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+        const double output = double(current_.w) * double(current_.h);
+        damagedShare_ = output > 0 ? total / output : 0.0;
     }
     std::swap(current_, last_);
     haveLast_ = true;
     drawnWhole_ = false;
+    planned_ = false;
 }
 
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {
@@ -280,6 +299,39 @@ void RetainedFrame::drawCall(SDL_Renderer* renderer, const DrawCall& c, const SD
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer, nullptr);
             break;
+    }
+}
+
+bool CoverBlend::setUp(const DrawCall& cover, Uint32 pixelFormat) {
+    int bpp = 0;
+    Uint32 masks[4] = {};
+    if (cover.kind != DrawCall::kFill || cover.blend != SDL_BLENDMODE_BLEND ||
+        !SDL_PixelFormatEnumToMasks(pixelFormat, &bpp, &masks[0], &masks[1], &masks[2], &masks[3]) ||
+        bpp != 32) {
+        return false;
+    }
+    const unsigned a = cover.a, keep = 255u - a;
+    const unsigned weighted[4] = {cover.r * a / 255u, cover.g * a / 255u, cover.b * a / 255u, a};
+    for (int byte = 0; byte < 4; ++byte) {
+        for (unsigned v = 0; v < 256; ++v) table_[byte][v] = std::uint8_t(v);
+    }
+    for (int channel = 0; channel < 4; ++channel) {
+        if (masks[channel] == 0) continue;  // no alpha: that byte is kept
+        int byte = 0;
+        while (byte < 4 && masks[channel] != (Uint32(0xFF) << (8 * byte))) ++byte;
+        if (byte == 4) return false;  // not a whole byte of a little-endian word
+        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) byte = 3 - byte;
+        for (unsigned v = 0; v < 256; ++v) table_[byte][v] = std::uint8_t(keep * v / 255u + weighted[channel]);
+    }
+    return true;
+}
+
+void CoverBlend::apply(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
+    for (std::size_t i = 0; i < count * 4; i += 4) {
+        to[i] = table_[0][from[i]];
+        to[i + 1] = table_[1][from[i + 1]];
+        to[i + 2] = table_[2][from[i + 2]];
+        to[i + 3] = table_[3][from[i + 3]];
     }
 }
 

@@ -325,6 +325,17 @@ void SdlCanvas::showLayer() {
     SDL_RenderSetViewport(renderer_, nullptr);
     const SDL_Rect place{rectX_, rectY_, layerW_, layerH_};
     SDL_RenderCopy(renderer_, layer_, nullptr, &place);
+    const DrawCall* cover = retained_->cover();
+    if (!cover) return;
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* window = lockedCoverSurface();
+    const bool laid = window && layCover(*cover, window, rectX_, rectY_, layerW_, layerH_, nullptr);
+    if (window && SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    if (laid) return;
+    // SDL's own fill, in the frame's place only: the same bytes, at SDL's pace.
+    SDL_RenderSetViewport(renderer_, &place);
+    RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, layerW_, layerH_, true, false);
+    SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void SdlCanvas::dropLayer() {
@@ -357,11 +368,92 @@ void SdlCanvas::endFrame() {
     if (!renderer_) return;
     clearNow();
     if (retained_ && frameOpen_) {
-        retained_->draw(renderer_);
+        if (layered_) {
+            retained_->setCoverApart(true);
+            retained_->draw(renderer_);
+            showLayer();
+        } else {
+            drawDirect();
+        }
         stats_.redrawn = retained_->damagedShare();
-        if (layered_) showLayer();
     }
     frameOpen_ = false;
+}
+
+void SdlCanvas::drawDirect() {
+    SDL_Surface* const out = surface_;
+    const bool byHand = out && rectW_ <= 0 && out->w == outputW_ && out->h == outputH_ &&
+                        out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out);
+    retained_->setCoverApart(byHand);
+    retained_->plan();
+    const DrawCall* cover = retained_->cover();
+    const bool whole = retained_->plansWhole() || retained_->drawnWhole();
+    const std::vector<SDL_Rect> all{SDL_Rect{0, 0, outputW_, outputH_}};
+    if (covered_ && !whole) {
+        // What is redrawn blends over the pixels beneath the last cover, not over the cover.
+        SDL_RenderFlush(renderer_);
+        copyBeneath(cover ? retained_->plannedRects() : all, false);
+    }
+    retained_->draw(renderer_);
+    if (!cover) {
+        covered_ = false;
+        std::vector<std::uint8_t>().swap(beneath_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    beneath_.resize(std::size_t(outputW_) * std::size_t(outputH_) * 4);
+    copyBeneath(whole || !covered_ ? all : retained_->plannedRects(), true);
+    covered_ = layCover(*cover, out, 0, 0, outputW_, outputH_, beneath_.data());
+    if (!covered_) {
+        // Not a format the cover knows: the surface holds the frame beneath, so SDL covers it (and the
+        // next frame is drawn whole, the cover being in the surface's pixels).
+        RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, outputW_, outputH_, false, false);
+        retained_->forget();
+        std::vector<std::uint8_t>().swap(beneath_);
+    }
+}
+
+void SdlCanvas::copyBeneath(const std::vector<SDL_Rect>& rects, bool save) {
+    const SDL_Rect output{0, 0, outputW_, outputH_};
+    const std::size_t row = std::size_t(outputW_) * 4;
+    for (const SDL_Rect& r : rects) {
+        SDL_Rect cut;
+        if (!SDL_IntersectRect(&r, &output, &cut)) continue;
+        for (int y = cut.y; y < cut.y + cut.h; ++y) {
+            std::uint8_t* kept = &beneath_[std::size_t(y) * row + std::size_t(cut.x) * 4];
+            std::uint8_t* shown =
+                static_cast<std::uint8_t*>(surface_->pixels) + std::ptrdiff_t(y) * surface_->pitch + cut.x * 4;
+            if (save) {
+                std::memcpy(kept, shown, std::size_t(cut.w) * 4);
+            } else {
+                std::memcpy(shown, kept, std::size_t(cut.w) * 4);
+            }
+        }
+    }
+}
+
+SDL_Surface* SdlCanvas::lockedCoverSurface() {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : surface_;
+    if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return nullptr;
+    return s;
+}
+
+bool SdlCanvas::layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
+                         const std::uint8_t* from) {
+    CoverBlend blend;
+    if (!blend.setUp(cover, surface->format->format)) return false;
+    const SDL_Rect place{x, y, w, h}, all{0, 0, surface->w, surface->h};
+    SDL_Rect cut;
+    if (!SDL_IntersectRect(&place, &all, &cut)) return true;
+    for (int row = cut.y; row < cut.y + cut.h; ++row) {
+        std::uint8_t* to =
+            static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(row) * surface->pitch + cut.x * 4;
+        const std::uint8_t* src =
+            from ? from + (std::size_t(row - y) * std::size_t(w) + std::size_t(cut.x - x)) * 4 : to;
+        blend.apply(src, to, std::size_t(cut.w));
+    }
+    return true;
 }
 
 void SdlCanvas::redrawWhole() {
@@ -381,6 +473,8 @@ void SdlCanvas::setRetaining(bool on) {
         layered_ = false;
         dropLayer();
     }
+    covered_ = false;
+    std::vector<std::uint8_t>().swap(beneath_);
 }
 
 void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount, const int* indices,

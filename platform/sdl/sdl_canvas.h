@@ -45,6 +45,13 @@
 // backdrop strips, reads photos from the window and presents. The layer is made again, and the frame
 // drawn whole, when the output's size changes. GPU renderers draw every frame whole, straight into the
 // window.
+//
+// The fade's cover. A frame closing with a blended fill of the whole output (retained_frame.h, Cover) has
+// the fill laid by the canvas over the pixels it shows, in one pass of its own, so the retained frame
+// beneath it redraws only its damage: on a window the layer keeps the frame beneath and the cover is laid
+// over the window's surface after the copy; off screen (setSurface) the canvas keeps the pixels beneath in
+// a buffer of its own while frames are covered and lays the cover from there into the surface. Either way
+// the bytes are those SDL's fill would give.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +64,9 @@
 #include "platform/core/types.h"
 
 struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -120,6 +129,10 @@ class SdlCanvas : public Canvas {
     void prepareAhead(const Texture& texture, bool whole) override;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The surface a software renderer made for it draws into (SDL_CreateSoftwareRenderer), for the passes
+    // the canvas makes over its pixels itself (see The fade's cover); the caller keeps it alive as long as
+    // the renderer. Without it, such a canvas leaves its cover to SDL.
+    void setSurface(SDL_Surface* surface) { surface_ = surface; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
     // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
     // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
@@ -151,6 +164,17 @@ class SdlCanvas : public Canvas {
     // Copies the finished frame from the layer to its place in the window.
     void showLayer();
     void dropLayer();
+    // endFrame's retained draw into the renderer's own surface, the cover kept apart where it can be.
+    void drawDirect();
+    // Copies rectangles between the surface and beneath_ (`save`: into beneath_).
+    void copyBeneath(const std::vector<SDL_Rect>& rects, bool save);
+    // The surface whose pixels the cover is laid over by hand (the window's, or setSurface's when the
+    // output is all of it), locked; null if there is none or it cannot be.
+    SDL_Surface* lockedCoverSurface();
+    // Lays `cover` over w x h pixels at (x, y) of `surface`, from `from` (w x h pixels, 4 a pixel) or,
+    // when null, over the surface's own; false if the surface's pixel format is not one it knows.
+    static bool layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
+                         const std::uint8_t* from);
     // The frame's clear, if it has not been made or made needless yet.
     void clearNow();
     // This canvas's upload of a texture, made on first use.
@@ -192,6 +216,11 @@ class SdlCanvas : public Canvas {
     SDL_Texture* layer_ = nullptr;
     int layerW_ = 0, layerH_ = 0;
     bool frameOpen_ = false;                   // between beginFrame and endFrame
+    SDL_Surface* surface_ = nullptr;           // setSurface
+    // While frames are covered off screen: the surface shows them covered, beneath_ holds the pixels
+    // under the cover (the retained frame's), outputW_ x outputH_ RGBA32.
+    bool covered_ = false;
+    std::vector<std::uint8_t> beneath_;
     struct Stamp {
         std::uint64_t version = 0;  // unique per canvas: a texture made where a dead one was differs
         long frame = -1;            // the last frame with a call that uses it
