@@ -125,8 +125,8 @@ class RetainedFrame {
 
 // The blend of SDL's software renderer for a fill with SDL_BLENDMODE_BLEND, done over many pixels at once:
 // the colour is weighted by its alpha first, then every channel c (alpha too) becomes
-// c * (255 - a) / 255 + weighted, each product cut to an integer as SDL cuts it. A table per byte of the
-// pixel, for 32-bit formats of 8-bit channels; a byte that is no channel (the X of XRGB) is kept.
+// c * (255 - a) / 255 + weighted, each product cut to an integer as SDL cuts it. For 32-bit formats of
+// 8-bit channels; a byte that is no channel (the X of XRGB) is kept.
 class CoverBlend {
   public:
     // False (and nothing to apply) for other pixel formats or a fill that is not a blended one.
@@ -135,7 +135,32 @@ class CoverBlend {
     void apply(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
 
   private:
-    std::uint8_t table_[4][256]{};
+    // Per byte of four pixels: what the byte is multiplied by, and what is added after the division.
+    std::uint16_t keep_[16]{};
+    std::uint8_t add_[16]{};
+};
+
+// A frame's worth of pixels the canvas keeps apart (the frame beneath a cover). Where the system has
+// huge pages it asks for them: a new 3 MB buffer of small pages costs the drawing thread some 3 ms of
+// page faults on first touch, a blip in the very frame a fade starts.
+class PixelBuffer {
+  public:
+    PixelBuffer() = default;
+    ~PixelBuffer() { release(); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    // At least `bytes` bytes, their content undefined when newly made; false (and empty) if there is no
+    // memory for them.
+    bool reserve(std::size_t bytes);
+    void release();
+    std::uint8_t* data() const { return data_; }
+    bool empty() const { return data_ == nullptr; }
+
+  private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    void* mapping_ = nullptr;
+    std::size_t mapped_ = 0;
 };
 
 }  // namespace engine

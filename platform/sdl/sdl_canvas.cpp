@@ -32,11 +32,19 @@ namespace engine {
 // it draws the very same pixels; its opacity is applied to the copy when it changes (fading at rest), so
 // the fade comes after the stretch instead of before (a rounding step apart). A picture whose scale
 // changes from frame to frame (a scale action) never settles and is drawn scaled as before.
+//
+// One upload of a picture (its kept part or the whole picture). An upload ahead is filled over several
+// frames: `pending` holds the rows still to go in (from filledRows on); it is never drawn before it is
+// complete.
+struct SdlCanvas::UploadSlot {
+    bool tried = false;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint8_t> pending;
+    int filledRows = 0;
+};
+
 struct SdlCanvas::Upload : DeviceTexture {
-    struct Slot {
-        bool tried = false;
-        SDL_Texture* texture = nullptr;
-    };
+    using Slot = UploadSlot;
     // A size and tint a picture is drawn with on the software renderer.
     struct Look {
         int w = 0, h = 0;
@@ -68,7 +76,7 @@ struct SdlCanvas::Upload : DeviceTexture {
         }
     }
     std::size_t bytes() const override {
-        std::size_t total = bled.capacity();
+        std::size_t total = bled.capacity() + kept.pending.capacity() + whole.pending.capacity();
         for (SDL_Texture* t : {kept.texture, whole.texture, tinted, scaled}) {
             Uint32 format = 0;
             int w = 0, h = 0;
@@ -80,6 +88,10 @@ struct SdlCanvas::Upload : DeviceTexture {
 };
 
 namespace {
+
+double msSince(Uint64 start) {
+    return double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
 
 SDL_Color toSdl(Color4 c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
@@ -389,7 +401,8 @@ void SdlCanvas::drawDirect() {
     const DrawCall* cover = retained_->cover();
     const bool whole = retained_->plansWhole() || retained_->drawnWhole();
     const std::vector<SDL_Rect> all{SDL_Rect{0, 0, outputW_, outputH_}};
-    if (covered_ && !whole) {
+    const bool wasCovered = covered_;
+    if (wasCovered && !whole) {
         // What is redrawn blends over the pixels beneath the last cover, not over the cover.
         SDL_RenderFlush(renderer_);
         copyBeneath(cover ? retained_->plannedRects() : all, false);
@@ -397,19 +410,31 @@ void SdlCanvas::drawDirect() {
     retained_->draw(renderer_);
     if (!cover) {
         covered_ = false;
-        std::vector<std::uint8_t>().swap(beneath_);
+        beneath_.reset();
         return;
     }
     SDL_RenderFlush(renderer_);
-    beneath_.resize(std::size_t(outputW_) * std::size_t(outputH_) * 4);
-    copyBeneath(whole || !covered_ ? all : retained_->plannedRects(), true);
-    covered_ = layCover(*cover, out, 0, 0, outputW_, outputH_, beneath_.data());
+    if (!beneath_) beneath_ = std::make_unique<PixelBuffer>();
+    covered_ = beneath_->reserve(std::size_t(outputW_) * std::size_t(outputH_) * 4);
+    if (covered_ && (whole || !wasCovered)) {
+        // All of it kept, then covered, a band of rows at a time while the band is in the cache.
+        const int band = 32;
+        for (int y = 0; covered_ && y < outputH_; y += band) {
+            const int rows = std::min(band, outputH_ - y);
+            copyBeneath({SDL_Rect{0, y, outputW_, rows}}, true);
+            covered_ = layCover(*cover, out, 0, y, outputW_, rows,
+                                beneath_->data() + std::size_t(y) * std::size_t(outputW_) * 4);
+        }
+    } else if (covered_) {
+        copyBeneath(retained_->plannedRects(), true);
+        covered_ = layCover(*cover, out, 0, 0, outputW_, outputH_, beneath_->data());
+    }
     if (!covered_) {
-        // Not a format the cover knows: the surface holds the frame beneath, so SDL covers it (and the
-        // next frame is drawn whole, the cover being in the surface's pixels).
+        // No room or not a format the cover knows: the surface holds the frame beneath, so SDL covers
+        // it (and the next frame is drawn whole, the cover being in the surface's pixels).
         RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, outputW_, outputH_, false, false);
         retained_->forget();
-        std::vector<std::uint8_t>().swap(beneath_);
+        beneath_.reset();
     }
 }
 
@@ -420,7 +445,7 @@ void SdlCanvas::copyBeneath(const std::vector<SDL_Rect>& rects, bool save) {
         SDL_Rect cut;
         if (!SDL_IntersectRect(&r, &output, &cut)) continue;
         for (int y = cut.y; y < cut.y + cut.h; ++y) {
-            std::uint8_t* kept = &beneath_[std::size_t(y) * row + std::size_t(cut.x) * 4];
+            std::uint8_t* kept = beneath_->data() + std::size_t(y) * row + std::size_t(cut.x) * 4;
             std::uint8_t* shown =
                 static_cast<std::uint8_t*>(surface_->pixels) + std::ptrdiff_t(y) * surface_->pitch + cut.x * 4;
             if (save) {
@@ -474,7 +499,7 @@ void SdlCanvas::setRetaining(bool on) {
         dropLayer();
     }
     covered_ = false;
-    std::vector<std::uint8_t>().swap(beneath_);
+    beneath_.reset();
 }
 
 void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount, const int* indices,
@@ -550,12 +575,14 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (!slot.tried) {
         slot.tried = true;
-        slot.texture = makeSdlTexture(texture, whole);
+        slot.texture = makeSdlTexture(texture, whole, &slot.pending);
     }
+    // Needed before its fill ahead was done: the rest goes in now, so no part-filled picture is drawn.
+    if (!slot.pending.empty()) fillRows(slot, -1.0);
     return slot.texture;
 }
 
-SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
+SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels) {
     const Texture::Box& box = texture.storedBox();
     const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
     // Usually made by a worker right after decoding; the opacity comes with them, so it is known before
@@ -571,9 +598,7 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
         log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
         return nullptr;
     }
-    const std::vector<std::uint8_t> pixels =
-        whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
-    SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
+    *pixels = whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
     texture.releasePixels();
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
@@ -581,17 +606,42 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
     return sdl;
 }
 
+// In bands of some 256 KB: a 3 MB picture copied in one go would be most of a frame's spare time.
+void SdlCanvas::fillRows(UploadSlot& slot, double budgetMs) {
+    int w = 0, h = 0;
+    if (!slot.texture || SDL_QueryTexture(slot.texture, nullptr, nullptr, &w, &h) != 0 || w <= 0) {
+        slot.pending.clear();
+        return;
+    }
+    const int band = std::max(1, (256 << 10) / (w * 4));
+    const Uint64 start = SDL_GetPerformanceCounter();
+    while (slot.filledRows < h) {
+        const int rows = std::min(band, h - slot.filledRows);
+        const SDL_Rect part{0, slot.filledRows, w, rows};
+        SDL_UpdateTexture(slot.texture, &part, slot.pending.data() + std::size_t(slot.filledRows) * w * 4, w * 4);
+        slot.filledRows += rows;
+        if (budgetMs >= 0 && msSince(start) >= budgetMs) break;
+    }
+    if (slot.filledRows >= h) std::vector<std::uint8_t>().swap(slot.pending);
+}
+
 // Ahead of its first draw, a picture is uploaded only once its worker is done with it, and only while
-// this frame's share of time for such uploads lasts (the first one of a frame always goes, so a large
-// picture is never put off for good).
+// this frame's share of time for such uploads lasts: the texture is made, then filled a band of rows at a
+// time over the frames that follow (the first step of a frame always goes, so a large picture is never
+// put off for good).
 void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     if (!renderer_ || aheadSpentMs_ >= kAheadBudgetMs || !texture.pixelsAtHand()) return;
-    const Upload* known = uploads_.find(texture);
-    if (known && (whole && texture.isTrimmed() ? known->whole : known->kept).tried) return;
+    whole = whole && texture.isTrimmed();
+    Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
+    if (slot.tried && slot.pending.empty()) return;
     const Uint64 start = SDL_GetPerformanceCounter();
-    textureFor(texture, whole);
-    aheadSpentMs_ +=
-        double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.texture = makeSdlTexture(texture, whole, &slot.pending);
+    }
+    const double left = kAheadBudgetMs - aheadSpentMs_ - msSince(start);
+    if (!slot.pending.empty() && left > 0) fillRows(slot, left);
+    aheadSpentMs_ += msSince(start);
 }
 
 SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {

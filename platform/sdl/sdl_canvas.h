@@ -73,6 +73,7 @@ struct SDL_Vertex;
 namespace engine {
 
 struct DrawCall;
+class PixelBuffer;
 class RetainedFrame;
 
 class SdlCanvas : public Canvas {
@@ -156,6 +157,7 @@ class SdlCanvas : public Canvas {
 
   private:
     struct Upload;
+    struct UploadSlot;
 
     void updateMapping();
     // Points the renderer at the frame layer, made at the output's size first if need be; false (and
@@ -182,7 +184,12 @@ class SdlCanvas : public Canvas {
     // The upload of the kept part of a picture, or of the whole picture (triangle batches); null if the
     // picture cannot be uploaded (reported once).
     SDL_Texture* textureFor(const Texture& texture, bool whole);
-    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole);
+    // Makes the SDL texture and hands its pixels to *pixels, to be filled in (fillRows); null if the
+    // picture cannot be uploaded.
+    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels);
+    // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
+    // one band) or, below 0, to the end.
+    static void fillRows(UploadSlot& slot, double budgetMs);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
     // The picture's kept part made at w x h pixels with `tint` applied, once it is drawn at that size and
@@ -220,7 +227,7 @@ class SdlCanvas : public Canvas {
     // While frames are covered off screen: the surface shows them covered, beneath_ holds the pixels
     // under the cover (the retained frame's), outputW_ x outputH_ RGBA32.
     bool covered_ = false;
-    std::vector<std::uint8_t> beneath_;
+    std::unique_ptr<PixelBuffer> beneath_;
     struct Stamp {
         std::uint64_t version = 0;  // unique per canvas: a texture made where a dead one was differs
         long frame = -1;            // the last frame with a call that uses it
