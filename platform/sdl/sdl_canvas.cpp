@@ -288,6 +288,7 @@ void SdlCanvas::beginFrame() {
     stats_ = Stats{};
     stats_.frames = frames;
     aheadSpentMs_ = 0;
+    aheadStepped_ = false;
     updateMapping();
     if (!renderer_) return;
     // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
@@ -620,6 +621,7 @@ void SdlCanvas::fillRows(UploadSlot& slot, double budgetMs) {
         const SDL_Rect part{0, slot.filledRows, w, rows};
         SDL_UpdateTexture(slot.texture, &part, slot.pending.data() + std::size_t(slot.filledRows) * w * 4, w * 4);
         slot.filledRows += rows;
+        ++stats_.bands;
         if (budgetMs >= 0 && msSince(start) >= budgetMs) break;
     }
     if (slot.filledRows >= h) std::vector<std::uint8_t>().swap(slot.pending);
@@ -630,17 +632,19 @@ void SdlCanvas::fillRows(UploadSlot& slot, double budgetMs) {
 // time over the frames that follow (the first step of a frame always goes, so a large picture is never
 // put off for good).
 void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
-    if (!renderer_ || aheadSpentMs_ >= kAheadBudgetMs || !texture.pixelsAtHand()) return;
+    if (!renderer_ || (aheadStepped_ && aheadSpentMs_ >= aheadBudgetMs_) || !texture.pixelsAtHand()) return;
     whole = whole && texture.isTrimmed();
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (slot.tried && slot.pending.empty()) return;
     const Uint64 start = SDL_GetPerformanceCounter();
-    if (!slot.tried) {
+    const bool made = !slot.tried;
+    if (made) {
         slot.tried = true;
         slot.texture = makeSdlTexture(texture, whole, &slot.pending);
     }
-    const double left = kAheadBudgetMs - aheadSpentMs_ - msSince(start);
-    if (!slot.pending.empty() && left > 0) fillRows(slot, left);
+    const double left = aheadBudgetMs_ - aheadSpentMs_ - msSince(start);
+    if (!slot.pending.empty() && (!made || left > 0)) fillRows(slot, std::max(left, 0.0));
+    aheadStepped_ = true;
     aheadSpentMs_ += msSince(start);
 }
 

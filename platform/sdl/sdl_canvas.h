@@ -85,6 +85,7 @@ class SdlCanvas : public Canvas {
         int fills = 0;    // full-view fills
         int culled = 0;   // quads and batches dropped because they were off the output
         int uploads = 0;  // textures uploaded this frame
+        int bands = 0;    // row bands copied into new textures (a picture uploaded ahead takes several frames)
         int scaledCopies = 0;  // pictures made at the size they are drawn at (software renderers)
         double redrawn = 1.0;  // the share of the output drawn by endFrame (retained frames; else 1)
         long frames = 0;  // beginFrame calls since the canvas was made (not reset)
@@ -128,6 +129,9 @@ class SdlCanvas : public Canvas {
     // draw within a small share of each frame (see the header of texture uploads above).
     bool preparesUploads() const override { return true; }
     void prepareAhead(const Texture& texture, bool whole) override;
+    // The time each frame may spend on pictures announced ahead (1 ms unless set): making a texture, then
+    // filling it a band of rows at a time. The first step of a frame always goes, so 0 is one step a frame.
+    void setAheadBudget(double ms) { aheadBudgetMs_ = ms > 0 ? ms : 0.0; }
 
     SDL_Renderer* renderer() const { return renderer_; }
     // The surface a software renderer made for it draws into (SDL_CreateSoftwareRenderer), for the passes
@@ -189,7 +193,7 @@ class SdlCanvas : public Canvas {
     SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels);
     // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
     // one band) or, below 0, to the end.
-    static void fillRows(UploadSlot& slot, double budgetMs);
+    void fillRows(UploadSlot& slot, double budgetMs);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
     // The picture's kept part made at w x h pixels with `tint` applied, once it is drawn at that size and
@@ -235,8 +239,9 @@ class SdlCanvas : public Canvas {
     std::unordered_map<SDL_Texture*, Stamp> stamps_;
     std::uint64_t versions_ = 0;
     // What this frame has spent on pictures announced ahead, and how much it may.
-    static constexpr double kAheadBudgetMs = 1.0;
+    double aheadBudgetMs_ = 1.0;
     double aheadSpentMs_ = 0;
+    bool aheadStepped_ = false;  // this frame has taken its first step
     DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 
