@@ -20,7 +20,9 @@
 // the upload, so linear filtering never pulls a dark fringe into edges (upload_pixels.h: the loader's
 // workers make those, so an upload costs the drawing thread a texture and one copy). A picture announced
 // ahead of its first draw (prepareAhead: the screen a fade brings in) is uploaded during the frames
-// before, within a share of each frame, so the first frame that shows it only draws.
+// before, within a share of each frame: its texture is made in one frame and filled a band of rows at a
+// time in the next ones, so the first frame that shows it only draws. A picture drawn before its bands
+// are all in gets the rest there and then; no part-filled texture is ever drawn.
 //
 // Blending. kAlpha is straight-alpha "source over" (SDL_BLENDMODE_BLEND); kAdditive adds the colour
 // weighted by alpha (SDL_BLENDMODE_ADD). Vertex and tint colours modulate the texture, tint alpha is the
