@@ -341,7 +341,7 @@ void SdlCanvas::showLayer() {
     const DrawCall* cover = retained_->cover();
     if (!cover) return;
     SDL_RenderFlush(renderer_);
-    SDL_Surface* window = lockedCoverSurface();
+    SDL_Surface* window = lockedWindowSurface();
     const bool laid = window && layCover(*cover, window, rectX_, rectY_, layerW_, layerH_, nullptr);
     if (window && SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
     if (laid) return;
@@ -458,9 +458,9 @@ void SdlCanvas::copyBeneath(const std::vector<SDL_Rect>& rects, bool save) {
     }
 }
 
-SDL_Surface* SdlCanvas::lockedCoverSurface() {
+SDL_Surface* SdlCanvas::lockedWindowSurface() {
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : surface_;
+    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return nullptr;
     return s;
 }

@@ -136,9 +136,9 @@ class SdlCanvas : public Canvas {
     void setAheadBudget(double ms) { aheadBudgetMs_ = ms > 0 ? ms : 0.0; }
 
     SDL_Renderer* renderer() const { return renderer_; }
-    // The surface a software renderer made for it draws into (SDL_CreateSoftwareRenderer), for the passes
-    // the canvas makes over its pixels itself (see The fade's cover); the caller keeps it alive as long as
-    // the renderer. Without it, such a canvas leaves its cover to SDL.
+    // The surface the renderer draws into, when it is a software renderer made for one
+    // (SDL_CreateSoftwareRenderer): the canvas makes passes of its own over those pixels (see The fade's
+    // cover). The caller keeps it alive as long as the renderer; without it the cover is left to SDL.
     void setSurface(SDL_Surface* surface) { surface_ = surface; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
     // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
@@ -176,9 +176,9 @@ class SdlCanvas : public Canvas {
     void drawDirect();
     // Copies rectangles between the surface and beneath_ (`save`: into beneath_).
     void copyBeneath(const std::vector<SDL_Rect>& rects, bool save);
-    // The surface whose pixels the cover is laid over by hand (the window's, or setSurface's when the
-    // output is all of it), locked; null if there is none or it cannot be.
-    SDL_Surface* lockedCoverSurface();
+    // The window's surface, locked for the cover to be laid over it by hand; null if there is none or it
+    // cannot be locked.
+    SDL_Surface* lockedWindowSurface();
     // Lays `cover` over w x h pixels at (x, y) of `surface`, from `from` (w x h pixels, 4 a pixel) or,
     // when null, over the surface's own; false if the surface's pixel format is not one it knows.
     static bool layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
@@ -231,7 +231,7 @@ class SdlCanvas : public Canvas {
     bool frameOpen_ = false;                   // between beginFrame and endFrame
     SDL_Surface* surface_ = nullptr;           // setSurface
     // While frames are covered off screen: the surface shows them covered, beneath_ holds the pixels
-    // under the cover (the retained frame's), outputW_ x outputH_ RGBA32.
+    // under the cover (the retained frame's): outputW_ x outputH_, in the surface's pixel format.
     bool covered_ = false;
     std::unique_ptr<PixelBuffer> beneath_;
     struct Stamp {
