@@ -26,7 +26,7 @@ OffscreenCanvas::OffscreenCanvas(int widthPixels, int heightPixels)
         return;
     }
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
-    canvas_->drawsInto(surface_);
+    canvas_->setSurface(surface_);
 }
 
 OffscreenCanvas::~OffscreenCanvas() {

@@ -313,7 +313,7 @@ TEST_F(RetainedFrameTest, EveryFrameIsByteForByteAFullRedraw) {
         director.mainLoop(0.0f);
         engine::OffscreenCanvas kept(kW, kH), whole(kW, kH);
         whole.canvas()->setRetaining(false);
-        whole.canvas()->drawsInto(nullptr);  // SDL's own drawing, every call of every frame
+        whole.canvas()->setSurface(nullptr);  // SDL's own drawing, every call of every frame
         ASSERT_TRUE(kept.canvas()->retains());
         ASSERT_FALSE(whole.canvas()->retains());
         bool retained = false;
