@@ -286,7 +286,8 @@ void RetainedFrame::drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rec
 // of r): what comes before it cannot show in r.
 std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
     const int w = current_.w, h = current_.h;
-    for (std::size_t i = current_.calls.size(); i-- > 0;) {
+    for (std::size_t k = current_.calls.size(); k > 0; --k) {
+        const std::size_t i = k - 1;
         const DrawCall& c = current_.calls[i];
         if (c.kind == DrawCall::kClear) return i;
         if (c.kind != DrawCall::kCopy || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE || !c.clipSafe ||
