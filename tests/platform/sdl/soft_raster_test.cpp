@@ -143,6 +143,21 @@ SDL_Rect randomClip(std::mt19937& rng) {
 class SoftRasterTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NE(pair.renderer, nullptr) << SDL_GetError(); }
+    // Draws the batch with ours and, when ours takes it, with SDL's; false when ours refused it.
+    bool drawBoth(Picture& picture, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx,
+                  const SDL_Rect& clip, SDL_BlendMode blend) {
+        if (!engine::soft::drawBatch(picture.view(), pair.target(), clip, v.data(), int(v.size()), idx.data(),
+                                     int(idx.size()), blend)) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(picture.texture, blend);
+        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(picture.texture, 255);
+        SDL_RenderSetClipRect(pair.renderer, &clip);
+        SDL_RenderGeometry(pair.renderer, picture.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        SDL_RenderFlush(pair.renderer);
+        return true;
+    }
     Pair pair;
     std::mt19937 rng{20261224};
 };
@@ -178,18 +193,11 @@ TEST_F(SoftRasterTest, UprightQuadBatchesWriteSdlsBytes) {
         uprightBatch(rng, picture.w, picture.h, &v, &idx);
         // The canvas redraws a batch under a clip that holds all of it, but for the target's edges.
         const SDL_Rect clip = round % 2 ? SDL_Rect{0, 0, kW, kH} : randomClip(rng);
-        if (!engine::soft::drawBatch(picture.view(), pair.target(), clip, v.data(), int(v.size()), idx.data(),
-                                     int(idx.size()), blend)) {
+        if (!drawBoth(picture, v, idx, clip, blend)) {
             ++refused;
             continue;
         }
         ++drawn;
-        SDL_SetTextureBlendMode(picture.texture, blend);
-        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(picture.texture, 255);
-        SDL_RenderSetClipRect(pair.renderer, &clip);
-        SDL_RenderGeometry(pair.renderer, picture.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
-        SDL_RenderFlush(pair.renderer);
         ASSERT_TRUE(pair.same()) << "round " << round << " blend " << blend << ": " << pair.firstDifference();
     }
     EXPECT_GT(drawn, 200) << refused << " refused";
@@ -206,17 +214,11 @@ TEST_F(SoftRasterTest, TriangleBatchesWriteSdlsBytes) {
         const SDL_BlendMode blend = round % 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         pair.start(rng, round % 3 == 0);
         randomBatch(rng, &v, &idx);
-        const SDL_Rect clip = randomClip(rng);
-        if (!engine::soft::drawBatch(picture.view(), pair.target(), clip, v.data(), int(v.size()), idx.data(),
-                                     int(idx.size()), blend)) {
+        if (!drawBoth(picture, v, idx, randomClip(rng), blend)) {
             ++refused;
             continue;
         }
         ++drawn;
-        SDL_SetTextureBlendMode(picture.texture, blend);
-        SDL_RenderSetClipRect(pair.renderer, &clip);
-        SDL_RenderGeometry(pair.renderer, picture.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
-        SDL_RenderFlush(pair.renderer);
         ASSERT_TRUE(pair.same()) << "round " << round << " blend " << blend << ": " << pair.firstDifference();
     }
     EXPECT_GT(drawn, 400) << refused << " refused";
