@@ -3,6 +3,11 @@
 #include <spng.h>
 #include <stb_image.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -51,8 +56,27 @@ bool rowExtent(const std::uint8_t* row, int width, int* first, int* last) {
     return true;
 }
 
+// Sizes the buffer that will hold a decoded picture. A large one is memory fresh from the system, which
+// the kernel would otherwise hand over a page at a time as the pixels are first written, one fault each;
+// asking for all of its pages at once costs about half as much, and this is most of the memory a screen's
+// pictures take. Where the system cannot, the pages come as they are written.
+void sizeForPixels(std::vector<std::uint8_t>* v, std::size_t bytes) {
+    v->reserve(bytes);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::size_t kFreshFrom = 256u << 10;
+    if (bytes >= kFreshFrom) {
+        const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t at = std::uintptr_t(v->data());
+        const std::uintptr_t from = (at + page - 1) & ~(page - 1), to = (at + bytes) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
+    v->resize(bytes);
+}
+
 std::vector<std::uint8_t> cropFrom(int width, const std::uint8_t* rgba, const PixelBox& box) {
-    std::vector<std::uint8_t> out(std::size_t(box.width) * std::size_t(box.height) * 4);
+    std::vector<std::uint8_t> out;
+    sizeForPixels(&out, std::size_t(box.width) * std::size_t(box.height) * 4);
     const std::size_t rowBytes = std::size_t(box.width) * 4;
     for (int y = 0; y < box.height; ++y) {
         std::memcpy(&out[std::size_t(y) * rowBytes],
@@ -559,13 +583,14 @@ bool takeStbPicture(const StbPicture& pic, bool trim, DecodedPicture* d) {
     return true;
 }
 
-// --- 8-bit palette files, trimmed: stb's inflate, and the rows trimmed on their indices -----------------
+// --- palette files, trimmed: stb's inflate, and the rows trimmed on their indices ----------------------
 //
 // stb's whole decode writes six bytes a pixel of the whole canvas (inflated rows, unfiltered indices, RGBA),
 // which costs more than the decode itself once several workers share the memory. The game's pictures are
-// mostly 8-bit palette files on a large clear canvas, so those, when trimmed, are inflated by stb's zlib
-// decoder in one go into a buffer of exactly the rows' size (a stream that would go past it is refused),
-// unfiltered in place and trimmed on their indices by the same KeptRows as libspng's rows.
+// mostly palette files on a large clear canvas, so those, when trimmed, are inflated by stb's zlib decoder
+// in one go into a buffer of exactly the rows' size (a stream that would go past it is refused), unfiltered
+// in place and trimmed on their indices (unpacked to a byte each below 8 bits); only the kept box is ever
+// expanded to RGBA. The box is the one KeptRows finds of libspng's rows.
 
 // The image data in one piece: the IDAT chunk itself when there is one, else the chunks copied together.
 void imageData(const std::uint8_t* data, const PlainPng& png, std::vector<std::uint8_t>* joined,
@@ -628,37 +653,125 @@ void paletteOf(const std::uint8_t* data, const PlainPng& png, IndexedRows* out) 
     out->entries = png.entries;
 }
 
-// The trimmed decode of a plain 8-bit palette file in rows; false, with *d untouched, when stb's inflate
-// refuses the data, a row's filter is unknown or an index names no entry: libspng then decides.
-bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPicture* d) {
-    const std::size_t w = png.width, h = png.height, stride = w + 1;
+// A buffer each decoding thread keeps from one picture to the next, so the inflated rows of every picture
+// land in memory already mapped instead of fresh pages the kernel must fault in and clear (which several
+// workers at once wait on each other for). Pictures too large to be typical get a buffer of their own.
+class Scratch {
+  public:
+    std::uint8_t* get(std::size_t bytes) {
+        if (bytes > kKeepBytes) {
+            own_.reset(new std::uint8_t[bytes]);
+            return own_.get();
+        }
+        if (kept_.size() < bytes) kept_.resize(bytes);
+        return kept_.data();
+    }
+
+  private:
+    static constexpr std::size_t kKeepBytes = 4u << 20;
+    std::vector<std::uint8_t> kept_;
+    std::unique_ptr<std::uint8_t[]> own_;
+};
+
+// Where a row of indices shows something: its first and last pixels that are not fully transparent, and
+// its largest index.
+struct RowScan {
+    bool shows = false;
+    int first = 0, last = 0;
+    std::uint8_t top = 0;
+};
+
+RowScan scanRow(const std::uint8_t* row, int width, const IndexedRows& palette) {
+    RowScan s;
+    for (int x = 0; x < width; ++x) s.top = std::max(s.top, row[x]);
+    s.shows = palette.extent(row, width, &s.first, &s.last);
+    return s;
+}
+
+// The indices of a row packed below 8 bits, a byte each, most significant bits first.
+void unpackRow(const std::uint8_t* packed, int depth, int width, std::uint8_t* out) {
+    const int perByte = 8 / depth;
+    const unsigned mask = (1u << depth) - 1;
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - depth * (x % perByte + 1);
+        out[x] = std::uint8_t((packed[x / perByte] >> shift) & mask);
+    }
+}
+
+// The inflated, unfiltered rows of a plain palette file at a byte an index, and where to find row y;
+// false when stb's inflate refuses the data or a row's filter is unknown.
+struct IndexRows {
+    const std::uint8_t* base = nullptr;
+    std::size_t stride = 0;
+    const std::uint8_t* row(std::size_t y) const { return base + y * stride; }
+};
+
+bool inflateIndices(const std::uint8_t* data, const PlainPng& png, Scratch* scratch, IndexRows* out) {
+    const std::size_t w = png.width, h = png.height, depth = png.depth;
+    const std::size_t packed = (w * depth + 7) / 8, stride = packed + 1;
     std::vector<std::uint8_t> joined;
     const std::uint8_t* z = nullptr;
     std::size_t zSize = 0;
     imageData(data, png, &joined, &z, &zSize);
-    // Not a vector: its bytes would be zeroed first, only to be written over.
-    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[stride * h]);
-    const int got = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw.get()), int(stride * h),
+    const std::size_t unpacked = depth == 8 ? 0 : w * h;
+    std::uint8_t* raw = scratch->get(stride * h + unpacked);
+    const int got = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw), int(stride * h),
                                             reinterpret_cast<const char*>(z), int(zSize));
     if (got != int(stride * h)) return false;
-    IndexedRows palette;
-    paletteOf(data, png, &palette);
-    KeptRows<IndexedRows> kept(int(w), int(h), palette);
     const std::uint8_t* prior = nullptr;
     for (std::size_t y = 0; y < h; ++y) {
-        std::uint8_t* row = raw.get() + y * stride;
-        if (!unfilterRow(row[0], row + 1, prior, w) || !palette.valid(row + 1, int(w))) return false;
-        std::memcpy(kept.row.data(), row + 1, w);
-        kept.take(int(y));
+        std::uint8_t* row = raw + y * stride;
+        if (!unfilterRow(row[0], row + 1, prior, packed)) return false;
+        if (depth != 8) unpackRow(row + 1, int(depth), int(w), raw + stride * h + y * w);
         prior = row + 1;
     }
-    DecodedPicture out;
-    kept.finish(&out);
-    d->w = out.w;
-    d->h = out.h;
-    d->box = out.box;
-    d->rgba = std::move(out.rgba);
+    *out = depth == 8 ? IndexRows{raw + 1, stride} : IndexRows{raw + stride * h, w};
+    return true;
+}
+
+// The trimmed decode of a plain palette file; false, with *d untouched, when stb's inflate refuses the
+// data, a row's filter is unknown or an index names no entry: libspng then decides.
+bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPicture* d) {
+    thread_local Scratch scratch;
+    IndexRows rows;
+    if (!inflateIndices(data, png, &scratch, &rows)) return false;
+    IndexedRows palette;
+    paletteOf(data, png, &palette);
+    const int w = int(png.width), h = int(png.height);
+    int top = -1, bottom = -1, left = w, right = -1;
+    RowScan scan;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = rows.row(std::size_t(y));
+        // Clear canvases repeat the same row many times over; a repeat shows what the row above showed.
+        if (y == 0 || std::memcmp(row, rows.row(std::size_t(y) - 1), std::size_t(w)) != 0) {
+            scan = scanRow(row, w, palette);
+        }
+        if (scan.top >= palette.entries) return false;
+        if (!scan.shows) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, scan.first);
+        right = std::max(right, scan.last);
+    }
+    d->w = w;
+    d->h = h;
     d->decoded = true;
+    if (top < 0) {
+        d->box = PixelBox{0, 0, 1, 1};
+        d->rgba.assign(4, 0);
+        palette.expand(rows.row(0), 1, d->rgba.data());
+        return true;
+    }
+    top = std::max(top - 1, 0);
+    bottom = std::min(bottom + 1, h - 1);
+    left = std::max(left - 1, 0);
+    right = std::min(right + 1, w - 1);
+    d->box = PixelBox{left, top, right - left + 1, bottom - top + 1};
+    sizeForPixels(&d->rgba, std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
+    const std::size_t keptRow = std::size_t(d->box.width) * 4;
+    for (int y = 0; y < d->box.height; ++y) {
+        palette.expand(rows.row(std::size_t(top + y)) + left, d->box.width, &d->rgba[std::size_t(y) * keptRow]);
+    }
     return true;
 }
 
@@ -711,7 +824,7 @@ void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, Decode
     d->found = true;
     PlainPng png;
     if (walkPlain(data, size, &png)) {
-        const bool indexed = trim && png.colour == 3 && png.depth == 8 && png.interlace == 0;
+        const bool indexed = trim && png.colour == 3 && png.interlace == 0;
         if (indexed && indexedTrimmed(data, png, d)) return;
         StbPicture pic;
         if (!indexed && stbDecode(data, size, png, &pic) && takeStbPicture(pic, trim, d)) return;
