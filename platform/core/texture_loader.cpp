@@ -10,6 +10,10 @@
 namespace engine::detail {
 namespace {
 
+bool smallerPicture(const std::shared_ptr<TextureJob>& a, const std::shared_ptr<TextureJob>& b) {
+    return a->pixels < b->pixels;
+}
+
 // Worker side: no log lines and no engine state, only the file and the decoder.
 void loadPending(PendingPicture& p, bool trim) {
     std::vector<std::uint8_t> bytes;
@@ -97,6 +101,7 @@ void TextureLoader::submit(std::shared_ptr<TextureJob> job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
+        std::push_heap(queue_.begin(), queue_.end(), smallerPicture);
     }
     wake_.notify_one();
 }
@@ -120,8 +125,10 @@ void TextureLoader::finish() {
 std::shared_ptr<TextureJob> TextureLoader::next(bool waitForMore) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        while (head_ < queue_.size()) {
-            std::shared_ptr<TextureJob> job = std::move(queue_[head_++]);
+        while (!queue_.empty()) {
+            std::pop_heap(queue_.begin(), queue_.end(), smallerPicture);
+            std::shared_ptr<TextureJob> job = std::move(queue_.back());
+            queue_.pop_back();
             if (job->claim()) return job;
         }
         if (!waitForMore || closing_) return nullptr;
