@@ -2,6 +2,9 @@
 
 #include <spng.h>
 #include <stb_image.h>
+#ifdef SALON_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -583,14 +586,15 @@ bool takeStbPicture(const StbPicture& pic, bool trim, DecodedPicture* d) {
     return true;
 }
 
-// --- palette files, trimmed: stb's inflate, and the rows trimmed on their indices ----------------------
+// --- palette files, trimmed: the rows inflated in one go and trimmed on their indices -------------------
 //
 // stb's whole decode writes six bytes a pixel of the whole canvas (inflated rows, unfiltered indices, RGBA),
 // which costs more than the decode itself once several workers share the memory. The game's pictures are
-// mostly palette files on a large clear canvas, so those, when trimmed, are inflated by stb's zlib decoder
-// in one go into a buffer of exactly the rows' size (a stream that would go past it is refused), unfiltered
-// in place and trimmed on their indices (unpacked to a byte each below 8 bits); only the kept box is ever
-// expanded to RGBA. The box is the one KeptRows finds of libspng's rows.
+// mostly palette files on a large clear canvas, so those, when trimmed, are inflated (by libdeflate where
+// the build has it, else by stb's zlib decoder) in one go into a buffer of exactly the rows' size (a stream
+// that would go past it is refused), unfiltered in place and trimmed on their indices (unpacked to a byte
+// each below 8 bits); only the kept box is ever expanded to RGBA. The box is the one KeptRows finds of
+// libspng's rows.
 
 // The image data in one piece: the IDAT chunk itself when there is one, else the chunks copied together.
 void imageData(const std::uint8_t* data, const PlainPng& png, std::vector<std::uint8_t>* joined,
@@ -706,6 +710,24 @@ struct IndexRows {
     const std::uint8_t* row(std::size_t y) const { return base + y * stride; }
 };
 
+// Inflates a zlib stream into exactly `size` bytes at `out`; false for a stream that is not sound or that
+// makes more or fewer bytes. libdeflate also checks the stream's checksum, which stb does not: a file that
+// fails it goes to libspng, whose verdict on it stands as for any other file stb would refuse.
+bool inflateExactly(const std::uint8_t* z, std::size_t zSize, std::uint8_t* out, std::size_t size) {
+#ifdef SALON_HAVE_LIBDEFLATE
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater{
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor};
+    std::size_t got = 0;
+    if (inflater) {
+        return libdeflate_zlib_decompress(inflater.get(), z, zSize, out, size, &got) == LIBDEFLATE_SUCCESS &&
+               got == size;
+    }
+#endif
+    return size <= std::size_t(INT_MAX) &&
+           stbi_zlib_decode_buffer(reinterpret_cast<char*>(out), int(size), reinterpret_cast<const char*>(z),
+                                   int(zSize)) == int(size);
+}
+
 bool inflateIndices(const std::uint8_t* data, const PlainPng& png, Scratch* scratch, IndexRows* out) {
     const std::size_t w = png.width, h = png.height, depth = png.depth;
     const std::size_t packed = (w * depth + 7) / 8, stride = packed + 1;
@@ -715,9 +737,7 @@ bool inflateIndices(const std::uint8_t* data, const PlainPng& png, Scratch* scra
     imageData(data, png, &joined, &z, &zSize);
     const std::size_t unpacked = depth == 8 ? 0 : w * h;
     std::uint8_t* raw = scratch->get(stride * h + unpacked);
-    const int got = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw), int(stride * h),
-                                            reinterpret_cast<const char*>(z), int(zSize));
-    if (got != int(stride * h)) return false;
+    if (!inflateExactly(z, zSize, raw, stride * h)) return false;
     const std::uint8_t* prior = nullptr;
     for (std::size_t y = 0; y < h; ++y) {
         std::uint8_t* row = raw + y * stride;
