@@ -6,11 +6,6 @@
 #include <libdeflate.h>
 #endif
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -59,27 +54,8 @@ bool rowExtent(const std::uint8_t* row, int width, int* first, int* last) {
     return true;
 }
 
-// Sizes the buffer that will hold a decoded picture. A large one is memory fresh from the system, which
-// the kernel would otherwise hand over a page at a time as the pixels are first written, one fault each;
-// asking for all of its pages at once costs about half as much, and this is most of the memory a screen's
-// pictures take. Where the system cannot, the pages come as they are written.
-void sizeForPixels(std::vector<std::uint8_t>* v, std::size_t bytes) {
-    v->reserve(bytes);
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::size_t kFreshFrom = 256u << 10;
-    if (bytes >= kFreshFrom) {
-        const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-        const std::uintptr_t at = std::uintptr_t(v->data());
-        const std::uintptr_t from = (at + page - 1) & ~(page - 1), to = (at + bytes) & ~(page - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    }
-#endif
-    v->resize(bytes);
-}
-
 std::vector<std::uint8_t> cropFrom(int width, const std::uint8_t* rgba, const PixelBox& box) {
-    std::vector<std::uint8_t> out;
-    sizeForPixels(&out, std::size_t(box.width) * std::size_t(box.height) * 4);
+    std::vector<std::uint8_t> out(std::size_t(box.width) * std::size_t(box.height) * 4);
     const std::size_t rowBytes = std::size_t(box.width) * 4;
     for (int y = 0; y < box.height; ++y) {
         std::memcpy(&out[std::size_t(y) * rowBytes],
@@ -692,14 +668,26 @@ RowScan scanRow(const std::uint8_t* row, int width, const IndexedRows& palette) 
     return s;
 }
 
-// The indices of a row packed below 8 bits, a byte each, most significant bits first.
-void unpackRow(const std::uint8_t* packed, int depth, int width, std::uint8_t* out) {
-    const int perByte = 8 / depth;
-    const unsigned mask = (1u << depth) - 1;
-    for (int x = 0; x < width; ++x) {
-        const int shift = 8 - depth * (x % perByte + 1);
-        out[x] = std::uint8_t((packed[x / perByte] >> shift) & mask);
+// The indices a byte of a row packed below 8 bits holds, most significant bits first, for each depth.
+struct Unpacking {
+    std::uint8_t indices[256][8];
+    explicit Unpacking(int depth) {
+        const int perByte = 8 / depth;
+        const unsigned mask = (1u << depth) - 1;
+        for (unsigned b = 0; b < 256; ++b) {
+            for (int i = 0; i < perByte; ++i) indices[b][i] = std::uint8_t((b >> (8 - depth * (i + 1))) & mask);
+        }
     }
+};
+
+// The indices of a row packed below 8 bits, a byte each.
+void unpackRow(const std::uint8_t* packed, int depth, int width, std::uint8_t* out) {
+    static const Unpacking kOne(1), kTwo(2), kFour(4);
+    const Unpacking& table = depth == 1 ? kOne : depth == 2 ? kTwo : kFour;
+    const int perByte = 8 / depth, whole = width / perByte;
+    for (int i = 0; i < whole; ++i) std::memcpy(out + i * perByte, table.indices[packed[i]], std::size_t(perByte));
+    const int rest = width - whole * perByte;
+    if (rest > 0) std::memcpy(out + whole * perByte, table.indices[packed[whole]], std::size_t(rest));
 }
 
 // The inflated, unfiltered rows of a plain palette file at a byte an index, and where to find row y;
@@ -787,7 +775,7 @@ bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPictur
     left = std::max(left - 1, 0);
     right = std::min(right + 1, w - 1);
     d->box = PixelBox{left, top, right - left + 1, bottom - top + 1};
-    sizeForPixels(&d->rgba, std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
+    d->rgba.resize(std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
     const std::size_t keptRow = std::size_t(d->box.width) * 4;
     for (int y = 0; y < d->box.height; ++y) {
         palette.expand(rows.row(std::size_t(top + y)) + left, d->box.width, &d->rgba[std::size_t(y) * keptRow]);
