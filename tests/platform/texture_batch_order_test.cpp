@@ -2,7 +2,6 @@
 // rows taken as the row above, indices below 8 bits unpacked), and a batch that decodes its largest
 // picture first. None of it may change a pixel, a kept box or which picture a texture shows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "platform/core/resources.h"
 #include "platform/core/session_record.h"
 #include "platform/core/texture_decode.h"
 #include "platform/core/texture_loader.h"
@@ -152,20 +150,9 @@ TEST(TextureDecodeRows, AnIndexPastThePaletteInARepeatedRowGetsLibspngsVerdict) 
     }
 }
 
-class TextureBatchOrderTest : public coretest::CoreTest {
+class TextureBatchOrderTest : public coretest::CoreFileTest {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        dir = fs::path(::testing::TempDir()) / ("texture_order_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        resources::setSearchPaths({dir.string()});
-        log::clear();
-    }
-    void TearDown() override {
-        resources::setSearchPaths({"."});
-        fs::remove_all(dir);
-        CoreTest::TearDown();
-    }
+    TextureBatchOrderTest() : CoreFileTest("texture_order") {}
 
     // Picture k: its own size, larger and smaller ones mixed, and one mark of its own.
     std::string write(int k) {
@@ -178,8 +165,6 @@ class TextureBatchOrderTest : public coretest::CoreTest {
                                                           std::streamsize(png.size()));
         return name;
     }
-
-    fs::path dir;
 };
 
 // However the workers order the batch, every texture gets its own file's picture: the same as the same
