@@ -661,10 +661,53 @@ struct RowScan {
     std::uint8_t top = 0;
 };
 
-RowScan scanRow(const std::uint8_t* row, int width, const IndexedRows& palette) {
+// The one palette entry that is fully transparent, or -1 when there are none or several. With just one,
+// a pixel shows something exactly when its index is another, which eight indices at a time can tell.
+int onlyClearEntry(const IndexedRows& palette) {
+    int clear = -1;
+    for (std::uint32_t i = 0; i < palette.entries; ++i) {
+        if (palette.rgba[i][3] != 0) continue;
+        if (clear >= 0) return -1;
+        clear = int(i);
+    }
+    return clear;
+}
+
+// The first pixel of a row that is not `clear`, or `width` when there is none.
+int firstNot(const std::uint8_t* row, int width, std::uint8_t clear) {
+    const std::uint64_t all = 0x0101010101010101ull * clear;
+    int x = 0;
+    for (std::uint64_t v; x + 8 <= width; x += 8) {
+        std::memcpy(&v, row + x, sizeof v);
+        if (v != all) break;
+    }
+    while (x < width && row[x] == clear) ++x;
+    return x;
+}
+
+// The last pixel of a row that is not `clear`, for a row that has one.
+int lastNot(const std::uint8_t* row, int width, std::uint8_t clear) {
+    const std::uint64_t all = 0x0101010101010101ull * clear;
+    int end = width;
+    for (std::uint64_t v; end >= 8; end -= 8) {
+        std::memcpy(&v, row + end - 8, sizeof v);
+        if (v != all) break;
+    }
+    while (row[end - 1] == clear) --end;
+    return end - 1;
+}
+
+RowScan scanRow(const std::uint8_t* row, int width, const IndexedRows& palette, int clear) {
     RowScan s;
     for (int x = 0; x < width; ++x) s.top = std::max(s.top, row[x]);
-    s.shows = palette.extent(row, width, &s.first, &s.last);
+    // An index past the palette makes the file libspng's whatever the extent says.
+    if (clear < 0 || s.top >= palette.entries) {
+        s.shows = palette.extent(row, width, &s.first, &s.last);
+        return s;
+    }
+    s.first = firstNot(row, width, std::uint8_t(clear));
+    s.shows = s.first < width;
+    if (s.shows) s.last = lastNot(row, width, std::uint8_t(clear));
     return s;
 }
 
@@ -745,6 +788,7 @@ bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPictur
     if (!inflateIndices(data, png, &scratch, &rows)) return false;
     IndexedRows palette;
     paletteOf(data, png, &palette);
+    const int clear = onlyClearEntry(palette);
     const int w = int(png.width), h = int(png.height);
     int top = -1, bottom = -1, left = w, right = -1;
     RowScan scan;
@@ -752,7 +796,7 @@ bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPictur
         const std::uint8_t* row = rows.row(std::size_t(y));
         // Clear canvases repeat the same row many times over; a repeat shows what the row above showed.
         if (y == 0 || std::memcmp(row, rows.row(std::size_t(y) - 1), std::size_t(w)) != 0) {
-            scan = scanRow(row, w, palette);
+            scan = scanRow(row, w, palette, clear);
         }
         if (scan.top >= palette.entries) return false;
         if (!scan.shows) continue;
