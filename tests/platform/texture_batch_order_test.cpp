@@ -36,18 +36,24 @@ void chunk(Bytes* png, const char* type, const Bytes& body) {
 }
 
 // A palette picture of `depth` bits from its rows of indices (a byte each, `w` a row), every row behind
-// filter 0. Entry 0 is clear, the others opaque colours of their own.
-Bytes palettePng(int w, int depth, const std::vector<Bytes>& rows, int entries = 16) {
+// filter 0. The entries named clear are fully transparent (by default entry 0), the others opaque colours
+// of their own.
+Bytes palettePng(int w, int depth, const std::vector<Bytes>& rows, int entries = 16,
+                 const std::vector<int>& clear = {0}) {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     Bytes ihdr;
     put32(&ihdr, std::uint32_t(w));
     put32(&ihdr, std::uint32_t(rows.size()));
     ihdr.insert(ihdr.end(), {std::uint8_t(depth), 3, 0, 0, 0});
     chunk(&png, "IHDR", ihdr);
-    Bytes plte, trns = {0};
+    Bytes plte, trns;
     for (int i = 0; i < entries; ++i) plte.insert(plte.end(), {std::uint8_t(i * 40), std::uint8_t(255 - i), 7});
+    for (int i : clear) {
+        if (trns.size() <= std::size_t(i)) trns.resize(std::size_t(i) + 1, 255);
+        trns[std::size_t(i)] = 0;
+    }
     chunk(&png, "PLTE", plte);
-    chunk(&png, "tRNS", trns);
+    if (!trns.empty()) chunk(&png, "tRNS", trns);
     Bytes raw;
     for (const Bytes& row : rows) {
         raw.push_back(0);
@@ -113,6 +119,20 @@ TEST(TextureDecodeRows, RepeatedRowsAndEveryDepthTrimAsLibspng) {
             }
             expectTrimmedAsLibspng(palettePng(l.w, depth, rows, entries));
         }
+    }
+}
+
+// Which entries are clear decides how a row's extent is found: none, one that is not the first, several.
+TEST(TextureDecodeRows, AnyClearEntriesTrimAsLibspng) {
+    const std::vector<std::vector<int>> clears = {{}, {0}, {6}, {2, 6}, {0, 1, 2, 3}};
+    for (const std::vector<int>& clear : clears) {
+        SCOPED_TRACE("clear entries: " + std::to_string(clear.size()));
+        std::vector<Bytes> rows(30, Bytes(41, 6));
+        for (std::size_t y = 8; y < 20; ++y) {
+            for (std::size_t x = 0; x < 41; ++x) rows[y][x] = std::uint8_t((x * 3 + y) % 8);
+        }
+        rows[25][40] = 9;
+        expectTrimmedAsLibspng(palettePng(41, 8, rows, 16, clear));
     }
 }
 
