@@ -1,10 +1,13 @@
 #include "platform/core/texture_loader.h"
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace engine::detail {
@@ -37,7 +40,36 @@ void loadPending(PendingPicture& p, bool trim) {
 
 }  // namespace
 
+// The first bytes of a file straight from the system: the main thread reads a header this way for every
+// picture of a batch, where a stdio stream would allocate and fill a buffer of its own each time.
+[[maybe_unused]] bool readHead(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
+#if defined(__linux__)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bytes->resize(limit);
+    std::size_t got = 0;
+    bool read = true;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes->data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            read = n == 0;
+            break;
+        }
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    bytes->resize(got);
+    return read;
+#else
+    return false;
+#endif
+}
+
 bool readFileBytes(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
+#if defined(__linux__)
+    if (limit > 0) return readHead(path, limit, bytes);
+#endif
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     bytes->clear();

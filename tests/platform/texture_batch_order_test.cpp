@@ -233,4 +233,37 @@ TEST_F(TextureBatchOrderTest, JobsWhoseTexturesAreGoneAreFinishedSafely) {
     for (const auto& job : watched) EXPECT_TRUE(job.expired());
 }
 
+// A batch reads each file's header on the main thread and the whole file on a worker: the first bytes
+// asked for (fewer of a shorter file), all of it, or false for what cannot be read.
+TEST_F(TextureBatchOrderTest, FileReadsGiveTheBytesAskedFor) {
+    const Bytes content = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::ofstream(dir / "nine.bin", std::ios::binary).write(reinterpret_cast<const char*>(content.data()), 9);
+    std::ofstream(dir / "empty.bin", std::ios::binary).close();
+    fs::create_directories(dir / "folder");
+    struct Case {
+        const char* file;
+        std::size_t limit;
+        bool read;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"nine.bin", 4, true, {1, 2, 3, 4}},
+        {"nine.bin", 1024, true, content},
+        {"nine.bin", 0, true, content},
+        {"empty.bin", 1024, true, {}},
+        {"empty.bin", 0, true, {}},
+        {"missing.bin", 1024, false, {}},
+        {"missing.bin", 0, false, {}},
+        {"folder", 1024, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " limit " + std::to_string(c.limit));
+        Bytes got = {42};
+        EXPECT_EQ(detail::readFileBytes((dir / c.file).string(), c.limit, &got), c.read);
+        if (c.read) {
+            EXPECT_EQ(got, c.bytes);
+        }
+    }
+}
+
 }  // namespace
