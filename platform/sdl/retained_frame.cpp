@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace engine {
 
@@ -49,6 +54,8 @@ void RetainedFrame::begin(int x, int y, int w, int h, bool framed) {
     current_.h = h;
     current_.framed = framed;
     drawnWhole_ = false;
+    planned_ = false;
+    hasCover_ = false;
 }
 
 std::size_t RetainedFrame::add(const DrawCall& call) {
@@ -190,28 +197,45 @@ void RetainedFrame::growOverUnsafe(std::vector<SDL_Rect>* rects) const {
     }
 }
 
-void RetainedFrame::draw(SDL_Renderer* renderer) {
-    if (!drawnWhole_) {
-        std::vector<SDL_Rect> rects;
-        if (!damage(&rects)) {
-            drawWhole(renderer);
-        } else {
-            double total = 0;
-            for (const SDL_Rect& r : rects) {
-                SDL_RenderSetClipRect(renderer, &r);
-                for (std::size_t i = 0; i < current_.calls.size(); ++i) {
-                    if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
-                }
-                total += area(r);
-            }
-            SDL_RenderSetClipRect(renderer, nullptr);
-            const double output = double(current_.w) * double(current_.h);
-            damagedShare_ = output > 0 ? total / output : 0.0;
+void RetainedFrame::plan() {
+    if (planned_) return;
+    planned_ = true;
+    hasCover_ = false;
+    planWhole_ = false;
+    rects_.clear();
+    if (drawnWhole_) return;
+    if (coverApart_ && !current_.calls.empty()) {
+        const DrawCall& last = current_.calls.back();
+        if (last.kind == DrawCall::kFill && last.blend == SDL_BLENDMODE_BLEND) {
+            cover_ = last;
+            hasCover_ = true;
+            current_.calls.pop_back();  // a fill has no vertices in the pools
         }
+    }
+    planWhole_ = !damage(&rects_);
+}
+
+void RetainedFrame::draw(SDL_Renderer* renderer) {
+    plan();
+    if (planWhole_) {
+        drawWhole(renderer);
+    } else if (!drawnWhole_) {
+        double total = 0;
+        for (const SDL_Rect& r : rects_) {
+            SDL_RenderSetClipRect(renderer, &r);
+            for (std::size_t i = 0; i < current_.calls.size(); ++i) {
+                if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
+            }
+            total += area(r);
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+        const double output = double(current_.w) * double(current_.h);
+        damagedShare_ = output > 0 ? total / output : 0.0;
     }
     std::swap(current_, last_);
     haveLast_ = true;
     drawnWhole_ = false;
+    planned_ = false;
 }
 
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {
@@ -281,6 +305,93 @@ void RetainedFrame::drawCall(SDL_Renderer* renderer, const DrawCall& c, const SD
             SDL_RenderFillRect(renderer, nullptr);
             break;
     }
+}
+
+bool CoverBlend::setUp(const DrawCall& cover, Uint32 pixelFormat) {
+    int bpp = 0;
+    Uint32 masks[4] = {};
+    if (cover.kind != DrawCall::kFill || cover.blend != SDL_BLENDMODE_BLEND ||
+        !SDL_PixelFormatEnumToMasks(pixelFormat, &bpp, &masks[0], &masks[1], &masks[2], &masks[3]) ||
+        bpp != 32) {
+        return false;
+    }
+    const unsigned a = cover.a;
+    const unsigned weighted[4] = {cover.r * a / 255u, cover.g * a / 255u, cover.b * a / 255u, a};
+    std::uint16_t keep[4] = {255, 255, 255, 255};  // times 255 over 255: kept as it is
+    std::uint8_t add[4] = {0, 0, 0, 0};
+    for (int channel = 0; channel < 4; ++channel) {
+        if (masks[channel] == 0) continue;  // no alpha: that byte is kept
+        int byte = 0;
+        while (byte < 4 && masks[channel] != (Uint32(0xFF) << (8 * byte))) ++byte;
+        if (byte == 4) return false;  // not a whole byte of a little-endian word
+        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) byte = 3 - byte;
+        keep[byte] = std::uint16_t(255u - a);
+        add[byte] = std::uint8_t(weighted[channel]);
+    }
+    for (int i = 0; i < 16; ++i) keep_[i] = keep[i % 4], add_[i] = add[i % 4];
+    return true;
+}
+
+namespace {
+
+// x / 255 cut to an integer, for x up to 255 * 255, without dividing (so sixteen go at once).
+inline unsigned over255(unsigned x) {
+    return (x + 1u + (x >> 8)) >> 8;
+}
+
+}  // namespace
+
+void CoverBlend::apply(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
+    const std::size_t bytes = count * 4;
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        std::uint8_t out[16];
+        for (int j = 0; j < 16; ++j) out[j] = std::uint8_t(over255(unsigned(from[i + j]) * keep_[j]) + add_[j]);
+        std::memcpy(to + i, out, 16);
+    }
+    for (; i < bytes; ++i) to[i] = std::uint8_t(over255(unsigned(from[i]) * keep_[i % 16]) + add_[i % 16]);
+}
+
+bool PixelBuffer::reserve(std::size_t bytes) {
+    if (data_ && bytes <= bytes_) return true;
+    release();
+    if (bytes == 0) return true;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* map = mmap(nullptr, rounded + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map != MAP_FAILED) {
+        // Huge pages are taken only where a whole aligned one fits.
+        const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(map) + kHuge - 1) & ~(kHuge - 1);
+        madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        // In one call rather than a fault a page (older kernels refuse it: the faults come on first touch).
+        madvise(reinterpret_cast<void*>(aligned), rounded, MADV_POPULATE_WRITE);
+#endif
+        mapping_ = map;
+        mapped_ = rounded + kHuge;
+        data_ = reinterpret_cast<std::uint8_t*>(aligned);
+        bytes_ = bytes;
+        return true;
+    }
+#endif
+    data_ = static_cast<std::uint8_t*>(std::malloc(bytes));
+    bytes_ = data_ ? bytes : 0;
+    return data_ != nullptr;
+}
+
+void PixelBuffer::release() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (mapping_) {
+        munmap(mapping_, mapped_);
+        mapping_ = nullptr;
+        mapped_ = 0;
+        data_ = nullptr;
+    }
+#endif
+    std::free(data_);
+    data_ = nullptr;
+    bytes_ = 0;
 }
 
 }  // namespace engine

@@ -25,6 +25,12 @@
 // place or framing changes, when forget() was called (the target's pixels were replaced, the surface may
 // be lost), when the damage covers most of the output, and from the point where the canvas asks for it
 // (drawWholeNow). With no damage nothing is drawn: the target keeps the last frame's pixels.
+//
+// Cover. A frame that ends in a blended fill of the whole output (the fade's cover, its alpha new on every
+// frame) would be damaged all over. Where the canvas can lay that fill over the output itself
+// (setCoverApart), draw() leaves it out: the target keeps the frame beneath it, the next frame is lined
+// up with that one and redraws only its own damage, and the canvas lays cover() over the pixels it shows
+// with CoverBlend, to the bytes SDL's fill gives.
 #pragma once
 
 #include <SDL.h>
@@ -61,8 +67,18 @@ class RetainedFrame {
     std::size_t addGeometry(DrawCall call, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                             int indexCount);
     // Draws the open frame where it differs from the one drawn before it (or whole, see Dropped), then
-    // keeps it as the frame to compare the next one with.
+    // keeps it as the frame to compare the next one with. Plans first if plan() was not called.
     void draw(SDL_Renderer* renderer);
+    // Whether a closing cover is left to the caller (see Cover); taken at the next plan().
+    void setCoverApart(bool on) { coverApart_ = on; }
+    // Works out what draw() will do: takes the cover off (if apart) and finds the damage. Once a frame.
+    void plan();
+    // After plan(): draw() draws the whole frame (false when it was drawn whole already, or when it
+    // draws only plannedRects(), possibly none).
+    bool plansWhole() const { return planWhole_; }
+    const std::vector<SDL_Rect>& plannedRects() const { return rects_; }
+    // The cover taken off the frame planned or drawn last; null if it had none (or it was not apart).
+    const DrawCall* cover() const { return hasCover_ ? &cover_ : nullptr; }
     // Draws the open frame whole now; the calls added after are drawn as they come (drawNow) and the frame
     // is kept as usual. For a texture about to be rewritten or destroyed while a call of the frame uses it.
     void drawWholeNow(SDL_Renderer* renderer);
@@ -99,9 +115,52 @@ class RetainedFrame {
     static void run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped);
 
     List current_, last_;
+    std::vector<SDL_Rect> rects_;  // planned damage
+    DrawCall cover_;
+    bool coverApart_ = false, hasCover_ = false, planned_ = false, planWhole_ = false;
     bool haveLast_ = false;
     bool drawnWhole_ = false;
     double damagedShare_ = 1.0;
+};
+
+// The blend of SDL's software renderer for a fill with SDL_BLENDMODE_BLEND, done over many pixels at once:
+// the colour is weighted by its alpha first, then every channel c (alpha too) becomes
+// c * (255 - a) / 255 + weighted, each product cut to an integer as SDL cuts it. For 32-bit formats of
+// 8-bit channels; a byte that is no channel (the X of XRGB) is kept.
+class CoverBlend {
+  public:
+    // False (and nothing to apply) for other pixel formats or a fill that is not a blended one.
+    bool setUp(const DrawCall& cover, Uint32 pixelFormat);
+    // `count` pixels of `from` covered into `to` (may be the same pixels).
+    void apply(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
+
+  private:
+    // Per byte of four pixels: what the byte is multiplied by, and what is added after the division.
+    std::uint16_t keep_[16]{};
+    std::uint8_t add_[16]{};
+};
+
+// A frame's worth of pixels the canvas keeps apart (the frame beneath a cover). Where the system has
+// huge pages it asks for them: a new 3 MB buffer of small pages costs the drawing thread some 3 ms of
+// page faults on first touch, a blip in the very frame a fade starts.
+class PixelBuffer {
+  public:
+    PixelBuffer() = default;
+    ~PixelBuffer() { release(); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    // At least `bytes` bytes, their content undefined when newly made; false (and empty) if there is no
+    // memory for them.
+    bool reserve(std::size_t bytes);
+    void release();
+    std::uint8_t* data() const { return data_; }
+    bool empty() const { return data_ == nullptr; }
+
+  private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    void* mapping_ = nullptr;
+    std::size_t mapped_ = 0;
 };
 
 }  // namespace engine

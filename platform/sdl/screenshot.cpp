@@ -26,6 +26,7 @@ OffscreenCanvas::OffscreenCanvas(int widthPixels, int heightPixels)
         return;
     }
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    canvas_->setSurface(surface_);
 }
 
 OffscreenCanvas::~OffscreenCanvas() {

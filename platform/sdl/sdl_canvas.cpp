@@ -32,11 +32,19 @@ namespace engine {
 // it draws the very same pixels; its opacity is applied to the copy when it changes (fading at rest), so
 // the fade comes after the stretch instead of before (a rounding step apart). A picture whose scale
 // changes from frame to frame (a scale action) never settles and is drawn scaled as before.
+//
+// One upload of a picture (its kept part or the whole picture). An upload ahead is filled over several
+// frames: `pending` holds the rows still to go in (from filledRows on); it is never drawn before it is
+// complete.
+struct SdlCanvas::UploadSlot {
+    bool tried = false;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint8_t> pending;
+    int filledRows = 0;
+};
+
 struct SdlCanvas::Upload : DeviceTexture {
-    struct Slot {
-        bool tried = false;
-        SDL_Texture* texture = nullptr;
-    };
+    using Slot = UploadSlot;
     // A size and tint a picture is drawn with on the software renderer.
     struct Look {
         int w = 0, h = 0;
@@ -68,7 +76,7 @@ struct SdlCanvas::Upload : DeviceTexture {
         }
     }
     std::size_t bytes() const override {
-        std::size_t total = bled.capacity();
+        std::size_t total = bled.capacity() + kept.pending.capacity() + whole.pending.capacity();
         for (SDL_Texture* t : {kept.texture, whole.texture, tinted, scaled}) {
             Uint32 format = 0;
             int w = 0, h = 0;
@@ -80,6 +88,10 @@ struct SdlCanvas::Upload : DeviceTexture {
 };
 
 namespace {
+
+double msSince(Uint64 start) {
+    return double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
 
 SDL_Color toSdl(Color4 c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
@@ -276,6 +288,7 @@ void SdlCanvas::beginFrame() {
     stats_ = Stats{};
     stats_.frames = frames;
     aheadSpentMs_ = 0;
+    aheadStepped_ = false;
     updateMapping();
     if (!renderer_) return;
     // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
@@ -325,6 +338,17 @@ void SdlCanvas::showLayer() {
     SDL_RenderSetViewport(renderer_, nullptr);
     const SDL_Rect place{rectX_, rectY_, layerW_, layerH_};
     SDL_RenderCopy(renderer_, layer_, nullptr, &place);
+    const DrawCall* cover = retained_->cover();
+    if (!cover) return;
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* window = lockedWindowSurface();
+    const bool laid = window && layCover(*cover, window, rectX_, rectY_, layerW_, layerH_, nullptr);
+    if (window && SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    if (laid) return;
+    // SDL's own fill, in the frame's place only: the same bytes, at SDL's pace.
+    SDL_RenderSetViewport(renderer_, &place);
+    RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, layerW_, layerH_, true, false);
+    SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void SdlCanvas::dropLayer() {
@@ -357,11 +381,105 @@ void SdlCanvas::endFrame() {
     if (!renderer_) return;
     clearNow();
     if (retained_ && frameOpen_) {
-        retained_->draw(renderer_);
+        if (layered_) {
+            retained_->setCoverApart(true);
+            retained_->draw(renderer_);
+            showLayer();
+        } else {
+            drawDirect();
+        }
         stats_.redrawn = retained_->damagedShare();
-        if (layered_) showLayer();
     }
     frameOpen_ = false;
+}
+
+void SdlCanvas::drawDirect() {
+    SDL_Surface* const out = surface_;
+    const bool byHand = out && rectW_ <= 0 && out->w == outputW_ && out->h == outputH_ &&
+                        out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out);
+    retained_->setCoverApart(byHand);
+    retained_->plan();
+    const DrawCall* cover = retained_->cover();
+    const bool whole = retained_->plansWhole() || retained_->drawnWhole();
+    const std::vector<SDL_Rect> all{SDL_Rect{0, 0, outputW_, outputH_}};
+    const bool wasCovered = covered_;
+    if (wasCovered && !whole) {
+        // What is redrawn blends over the pixels beneath the last cover, not over the cover.
+        SDL_RenderFlush(renderer_);
+        copyBeneath(cover ? retained_->plannedRects() : all, false);
+    }
+    retained_->draw(renderer_);
+    if (!cover) {
+        covered_ = false;
+        beneath_.reset();
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    if (!beneath_) beneath_ = std::make_unique<PixelBuffer>();
+    covered_ = beneath_->reserve(std::size_t(outputW_) * std::size_t(outputH_) * 4);
+    if (covered_ && (whole || !wasCovered)) {
+        // All of it kept, then covered, a band of rows at a time while the band is in the cache.
+        const int band = 32;
+        for (int y = 0; covered_ && y < outputH_; y += band) {
+            const int rows = std::min(band, outputH_ - y);
+            copyBeneath({SDL_Rect{0, y, outputW_, rows}}, true);
+            covered_ = layCover(*cover, out, 0, y, outputW_, rows,
+                                beneath_->data() + std::size_t(y) * std::size_t(outputW_) * 4);
+        }
+    } else if (covered_) {
+        copyBeneath(retained_->plannedRects(), true);
+        covered_ = layCover(*cover, out, 0, 0, outputW_, outputH_, beneath_->data());
+    }
+    if (!covered_) {
+        // No room or not a format the cover knows: the surface holds the frame beneath, so SDL covers
+        // it (and the next frame is drawn whole, the cover being in the surface's pixels).
+        RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, outputW_, outputH_, false, false);
+        retained_->forget();
+        beneath_.reset();
+    }
+}
+
+void SdlCanvas::copyBeneath(const std::vector<SDL_Rect>& rects, bool save) {
+    const SDL_Rect output{0, 0, outputW_, outputH_};
+    const std::size_t row = std::size_t(outputW_) * 4;
+    for (const SDL_Rect& r : rects) {
+        SDL_Rect cut;
+        if (!SDL_IntersectRect(&r, &output, &cut)) continue;
+        for (int y = cut.y; y < cut.y + cut.h; ++y) {
+            std::uint8_t* kept = beneath_->data() + std::size_t(y) * row + std::size_t(cut.x) * 4;
+            std::uint8_t* shown =
+                static_cast<std::uint8_t*>(surface_->pixels) + std::ptrdiff_t(y) * surface_->pitch + cut.x * 4;
+            if (save) {
+                std::memcpy(kept, shown, std::size_t(cut.w) * 4);
+            } else {
+                std::memcpy(shown, kept, std::size_t(cut.w) * 4);
+            }
+        }
+    }
+}
+
+SDL_Surface* SdlCanvas::lockedWindowSurface() {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return nullptr;
+    return s;
+}
+
+bool SdlCanvas::layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
+                         const std::uint8_t* from) {
+    CoverBlend blend;
+    if (!blend.setUp(cover, surface->format->format)) return false;
+    const SDL_Rect place{x, y, w, h}, all{0, 0, surface->w, surface->h};
+    SDL_Rect cut;
+    if (!SDL_IntersectRect(&place, &all, &cut)) return true;
+    for (int row = cut.y; row < cut.y + cut.h; ++row) {
+        std::uint8_t* to =
+            static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(row) * surface->pitch + cut.x * 4;
+        const std::uint8_t* src =
+            from ? from + (std::size_t(row - y) * std::size_t(w) + std::size_t(cut.x - x)) * 4 : to;
+        blend.apply(src, to, std::size_t(cut.w));
+    }
+    return true;
 }
 
 void SdlCanvas::redrawWhole() {
@@ -381,6 +499,8 @@ void SdlCanvas::setRetaining(bool on) {
         layered_ = false;
         dropLayer();
     }
+    covered_ = false;
+    beneath_.reset();
 }
 
 void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount, const int* indices,
@@ -456,12 +576,14 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (!slot.tried) {
         slot.tried = true;
-        slot.texture = makeSdlTexture(texture, whole);
+        slot.texture = makeSdlTexture(texture, whole, &slot.pending);
     }
+    // Needed before its fill ahead was done: the rest goes in now, so no part-filled picture is drawn.
+    if (!slot.pending.empty()) fillRows(slot, -1.0);
     return slot.texture;
 }
 
-SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
+SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels) {
     const Texture::Box& box = texture.storedBox();
     const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
     // Usually made by a worker right after decoding; the opacity comes with them, so it is known before
@@ -477,9 +599,7 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
         log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
         return nullptr;
     }
-    const std::vector<std::uint8_t> pixels =
-        whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
-    SDL_UpdateTexture(sdl, nullptr, pixels.data(), w * 4);
+    *pixels = whole ? wholePicture(texture, ready.rgba) : std::move(ready.rgba);
     texture.releasePixels();
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
@@ -487,17 +607,45 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole) {
     return sdl;
 }
 
-// Ahead of its first draw, a picture is uploaded only once its worker is done with it, and only while
-// this frame's share of time for such uploads lasts (the first one of a frame always goes, so a large
-// picture is never put off for good).
-void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
-    if (!renderer_ || aheadSpentMs_ >= kAheadBudgetMs || !texture.pixelsAtHand()) return;
-    const Upload* known = uploads_.find(texture);
-    if (known && (whole && texture.isTrimmed() ? known->whole : known->kept).tried) return;
+// In bands of some 256 KB: a 3 MB picture copied in one go would be most of a frame's spare time.
+void SdlCanvas::fillRows(UploadSlot& slot, double budgetMs) {
+    int w = 0, h = 0;
+    if (!slot.texture || SDL_QueryTexture(slot.texture, nullptr, nullptr, &w, &h) != 0 || w <= 0) {
+        slot.pending.clear();
+        return;
+    }
+    const int band = std::max(1, (256 << 10) / (w * 4));
     const Uint64 start = SDL_GetPerformanceCounter();
-    textureFor(texture, whole);
-    aheadSpentMs_ +=
-        double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    while (slot.filledRows < h) {
+        const int rows = std::min(band, h - slot.filledRows);
+        const SDL_Rect part{0, slot.filledRows, w, rows};
+        SDL_UpdateTexture(slot.texture, &part, slot.pending.data() + std::size_t(slot.filledRows) * w * 4, w * 4);
+        slot.filledRows += rows;
+        ++stats_.bands;
+        if (budgetMs >= 0 && msSince(start) >= budgetMs) break;
+    }
+    if (slot.filledRows >= h) std::vector<std::uint8_t>().swap(slot.pending);
+}
+
+// Ahead of its first draw, a picture is uploaded only once its worker is done with it, and only while
+// this frame's share of time for such uploads lasts: the texture is made, then filled a band of rows at a
+// time over the frames that follow (the first step of a frame always goes, so a large picture is never
+// put off for good).
+void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
+    if (!renderer_ || (aheadStepped_ && aheadSpentMs_ >= aheadBudgetMs_) || !texture.pixelsAtHand()) return;
+    whole = whole && texture.isTrimmed();
+    Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
+    if (slot.tried && slot.pending.empty()) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const bool made = !slot.tried;
+    if (made) {
+        slot.tried = true;
+        slot.texture = makeSdlTexture(texture, whole, &slot.pending);
+    }
+    const double left = aheadBudgetMs_ - aheadSpentMs_ - msSince(start);
+    if (!slot.pending.empty() && (!made || left > 0)) fillRows(slot, std::max(left, 0.0));
+    aheadStepped_ = true;
+    aheadSpentMs_ += msSince(start);
 }
 
 SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {

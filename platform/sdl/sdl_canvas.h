@@ -20,7 +20,9 @@
 // the upload, so linear filtering never pulls a dark fringe into edges (upload_pixels.h: the loader's
 // workers make those, so an upload costs the drawing thread a texture and one copy). A picture announced
 // ahead of its first draw (prepareAhead: the screen a fade brings in) is uploaded during the frames
-// before, within a share of each frame, so the first frame that shows it only draws.
+// before, within a share of each frame: its texture is made in one frame and filled a band of rows at a
+// time in the next ones, so the first frame that shows it only draws. A picture drawn before its bands
+// are all in gets the rest there and then; no part-filled texture is ever drawn.
 //
 // Blending. kAlpha is straight-alpha "source over" (SDL_BLENDMODE_BLEND); kAdditive adds the colour
 // weighted by alpha (SDL_BLENDMODE_ADD). Vertex and tint colours modulate the texture, tint alpha is the
@@ -45,6 +47,13 @@
 // backdrop strips, reads photos from the window and presents. The layer is made again, and the frame
 // drawn whole, when the output's size changes. GPU renderers draw every frame whole, straight into the
 // window.
+//
+// The fade's cover. A frame closing with a blended fill of the whole output (retained_frame.h, Cover) has
+// the fill laid by the canvas over the pixels it shows, in one pass of its own, so the retained frame
+// beneath it redraws only its damage: on a window the layer keeps the frame beneath and the cover is laid
+// over the window's surface after the copy; off screen (setSurface) the canvas keeps the pixels beneath in
+// a buffer of its own while frames are covered and lays the cover from there into the surface. Either way
+// the bytes are those SDL's fill would give.
 #pragma once
 
 #include <cstdint>
@@ -57,13 +66,16 @@
 #include "platform/core/types.h"
 
 struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
 namespace engine {
 
 struct DrawCall;
+class PixelBuffer;
 class RetainedFrame;
 
 class SdlCanvas : public Canvas {
@@ -75,6 +87,7 @@ class SdlCanvas : public Canvas {
         int fills = 0;    // full-view fills
         int culled = 0;   // quads and batches dropped because they were off the output
         int uploads = 0;  // textures uploaded this frame
+        int bands = 0;    // row bands copied into new textures (a picture uploaded ahead takes several frames)
         int scaledCopies = 0;  // pictures made at the size they are drawn at (software renderers)
         double redrawn = 1.0;  // the share of the output drawn by endFrame (retained frames; else 1)
         long frames = 0;  // beginFrame calls since the canvas was made (not reset)
@@ -118,8 +131,15 @@ class SdlCanvas : public Canvas {
     // draw within a small share of each frame (see the header of texture uploads above).
     bool preparesUploads() const override { return true; }
     void prepareAhead(const Texture& texture, bool whole) override;
+    // The time each frame may spend on pictures announced ahead (1 ms unless set): making a texture, then
+    // filling it a band of rows at a time. The first step of a frame always goes, so 0 is one step a frame.
+    void setAheadBudget(double ms) { aheadBudgetMs_ = ms > 0 ? ms : 0.0; }
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The surface the renderer draws into, when it is a software renderer made for one
+    // (SDL_CreateSoftwareRenderer): the canvas makes passes of its own over those pixels (see The fade's
+    // cover). The caller keeps it alive as long as the renderer; without it the cover is left to SDL.
+    void setSurface(SDL_Surface* surface) { surface_ = surface; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
     // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
     // height of 0 or less (the default) is the whole output. Taken at the next beginFrame.
@@ -143,6 +163,7 @@ class SdlCanvas : public Canvas {
 
   private:
     struct Upload;
+    struct UploadSlot;
 
     void updateMapping();
     // Points the renderer at the frame layer, made at the output's size first if need be; false (and
@@ -151,6 +172,17 @@ class SdlCanvas : public Canvas {
     // Copies the finished frame from the layer to its place in the window.
     void showLayer();
     void dropLayer();
+    // endFrame's retained draw into the renderer's own surface, the cover kept apart where it can be.
+    void drawDirect();
+    // Copies rectangles between the surface and beneath_ (`save`: into beneath_).
+    void copyBeneath(const std::vector<SDL_Rect>& rects, bool save);
+    // The window's surface, locked for the cover to be laid over it by hand; null if there is none or it
+    // cannot be locked.
+    SDL_Surface* lockedWindowSurface();
+    // Lays `cover` over w x h pixels at (x, y) of `surface`, from `from` (w x h pixels, 4 a pixel) or,
+    // when null, over the surface's own; false if the surface's pixel format is not one it knows.
+    static bool layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
+                         const std::uint8_t* from);
     // The frame's clear, if it has not been made or made needless yet.
     void clearNow();
     // This canvas's upload of a texture, made on first use.
@@ -158,7 +190,12 @@ class SdlCanvas : public Canvas {
     // The upload of the kept part of a picture, or of the whole picture (triangle batches); null if the
     // picture cannot be uploaded (reported once).
     SDL_Texture* textureFor(const Texture& texture, bool whole);
-    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole);
+    // Makes the SDL texture and hands its pixels to *pixels, to be filled in (fillRows); null if the
+    // picture cannot be uploaded.
+    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels);
+    // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
+    // one band) or, below 0, to the end.
+    void fillRows(UploadSlot& slot, double budgetMs);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
     // The picture's kept part made at w x h pixels with `tint` applied, once it is drawn at that size and
@@ -192,6 +229,11 @@ class SdlCanvas : public Canvas {
     SDL_Texture* layer_ = nullptr;
     int layerW_ = 0, layerH_ = 0;
     bool frameOpen_ = false;                   // between beginFrame and endFrame
+    SDL_Surface* surface_ = nullptr;           // setSurface
+    // While frames are covered off screen: the surface shows them covered, beneath_ holds the pixels
+    // under the cover (the retained frame's): outputW_ x outputH_, in the surface's pixel format.
+    bool covered_ = false;
+    std::unique_ptr<PixelBuffer> beneath_;
     struct Stamp {
         std::uint64_t version = 0;  // unique per canvas: a texture made where a dead one was differs
         long frame = -1;            // the last frame with a call that uses it
@@ -199,8 +241,9 @@ class SdlCanvas : public Canvas {
     std::unordered_map<SDL_Texture*, Stamp> stamps_;
     std::uint64_t versions_ = 0;
     // What this frame has spent on pictures announced ahead, and how much it may.
-    static constexpr double kAheadBudgetMs = 1.0;
+    double aheadBudgetMs_ = 1.0;
     double aheadSpentMs_ = 0;
+    bool aheadStepped_ = false;  // this frame has taken its first step
     DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 
