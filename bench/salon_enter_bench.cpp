@@ -100,7 +100,18 @@ struct Decoder {
 int main(int argc, char** argv) {
     int reps = 9;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            reps = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: salon_enter_bench [--reps N]\n"
+                        "  Builds the salon from an empty texture cache N times (default 9) beside the\n"
+                        "  sequential decode of the same files by libspng, libpng and stb_image, and prints\n"
+                        "  the medians. Run it under taskset -c 0,1 and taskset -c 0-7.\n");
+            return 0;
+        } else {
+            std::fprintf(stderr, "salon_enter_bench: unknown option %s (try --help)\n", argv[i]);
+            return 2;
+        }
     }
     bench::Game game;
     TextureCache& cache = Director::instance().textureCache();

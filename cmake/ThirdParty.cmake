@@ -1,10 +1,10 @@
-# The static zlib, libspng, libtiff, pugixml and stb_image that scripts/third-party.sh builds from Debian's
-# sources (for the browser build and the instrumented fuzzers), as imported targets:
+# The static zlib, libspng, libtiff, pugixml, stb_image and libdeflate that scripts/third-party.sh builds
+# from Debian's sources (for the browser build and the instrumented fuzzers), as imported targets:
 #
 #   include(${SALON_ROOT}/cmake/ThirdParty.cmake)
 #   salon_import_third_party(wasm)    # from SALON_THIRD_PARTY_PREFIX: the script's DIR/wasm (include/, lib/)
 #   target_link_libraries(app PRIVATE third_party::spng third_party::stb third_party::tiff
-#                                     third_party::pugixml)
+#                                     third_party::pugixml third_party::deflate)
 #
 # Each target carries the prefix's headers, so they come before any the compiler finds elsewhere.
 
@@ -14,7 +14,8 @@ set(SALON_THIRD_PARTY_LIBRARIES
     "spng|libspng.a|third_party::zlib,m"
     "tiff|libtiff.a|third_party::zlib,m"
     "pugixml|libpugixml.a|"
-    "stb|libstb.a|m")
+    "stb|libstb.a|m"
+    "deflate|libdeflate.a|")
 
 function(salon_import_third_party flavour)
     set(SALON_THIRD_PARTY_PREFIX "" CACHE PATH "The libraries scripts/third-party.sh ${flavour} DIR built (DIR/${flavour})")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds static zlib, libspng, libtiff, pugixml and stb_image from Debian's own source packages (the
-# versions the desktop build links, with Debian's patches), for a target the system's libraries cannot
-# serve:
+# Builds static zlib, libspng, libtiff, pugixml, stb_image and libdeflate from Debian's own source packages
+# (the versions the desktop build links, with Debian's patches), for a target the system's libraries
+# cannot serve:
 #
 #   scripts/third-party.sh FLAVOUR DIR
 #
@@ -29,6 +29,7 @@ packages=(
     "pugixml 1.13-0.2"
     "tiff 4.5.0-6+deb12u4"
     "libstb 0.0~git20220908.8b5f1f3+ds-1"
+    "libdeflate 1.14-1"
 )
 
 case "$flavour" in
@@ -147,6 +148,16 @@ build_libstb() {
         "$cc" $cflags -I"$2" -c stb_image.c -o stb_image.o && rm -f libstb.a &&
         "$ar" rcs libstb.a stb_image.o) &&
         cp "$1/libstb.a" "$prefix/lib/" && cp "$2/stb_image.h" "$prefix/include/"
+}
+
+build_libdeflate() {
+    # The decompressor alone (the game only inflates with it), with its run-time CPU dispatch.
+    local files=(utils deflate_decompress zlib_decompress adler32 x86/cpu_features arm/cpu_features) objs=()
+    (cd "$1" && for f in "${files[@]}"; do
+        "$cc" $cflags -I"$2" -c "$2/lib/$f.c" -o "${f//\//_}.o" || exit 1
+        objs+=("${f//\//_}.o")
+    done && rm -f libdeflate.a && "$ar" rcs libdeflate.a "${objs[@]}") &&
+        cp "$1/libdeflate.a" "$prefix/lib/" && cp "$2/libdeflate.h" "$prefix/include/"
 }
 
 cmake_build() {

@@ -81,6 +81,7 @@ Ptr<Texture> TextureCache::awaitPicture(const std::string& file, const std::stri
     job->path = path;
     job->trim = trim_;
     job->prepare = prepareUploads_;
+    job->pixels = std::size_t(w) * std::size_t(h);
     Ptr<Texture> t = Texture::awaiting(file, w, h, job);
     loader_->submit(std::move(job));
     batch_.push_back(t);

@@ -2,6 +2,9 @@
 
 #include <spng.h>
 #include <stb_image.h>
+#ifdef SALON_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -559,13 +562,15 @@ bool takeStbPicture(const StbPicture& pic, bool trim, DecodedPicture* d) {
     return true;
 }
 
-// --- 8-bit palette files, trimmed: stb's inflate, and the rows trimmed on their indices -----------------
+// --- palette files, trimmed: the rows inflated in one go and trimmed on their indices -------------------
 //
 // stb's whole decode writes six bytes a pixel of the whole canvas (inflated rows, unfiltered indices, RGBA),
 // which costs more than the decode itself once several workers share the memory. The game's pictures are
-// mostly 8-bit palette files on a large clear canvas, so those, when trimmed, are inflated by stb's zlib
-// decoder in one go into a buffer of exactly the rows' size (a stream that would go past it is refused),
-// unfiltered in place and trimmed on their indices by the same KeptRows as libspng's rows.
+// mostly palette files on a large clear canvas, so those, when trimmed, are inflated (by libdeflate where
+// the build has it, else by stb's zlib decoder) in one go into a buffer of exactly the rows' size (a stream
+// that would go past it is refused), unfiltered in place and trimmed on their indices (unpacked to a byte
+// each below 8 bits); only the kept box is ever expanded to RGBA. The box is the one KeptRows finds of
+// libspng's rows.
 
 // The image data in one piece: the IDAT chunk itself when there is one, else the chunks copied together.
 void imageData(const std::uint8_t* data, const PlainPng& png, std::vector<std::uint8_t>* joined,
@@ -628,37 +633,197 @@ void paletteOf(const std::uint8_t* data, const PlainPng& png, IndexedRows* out) 
     out->entries = png.entries;
 }
 
-// The trimmed decode of a plain 8-bit palette file in rows; false, with *d untouched, when stb's inflate
-// refuses the data, a row's filter is unknown or an index names no entry: libspng then decides.
-bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPicture* d) {
-    const std::size_t w = png.width, h = png.height, stride = w + 1;
+// A buffer each decoding thread keeps from one picture to the next, so the inflated rows of every picture
+// land in memory already mapped instead of fresh pages the kernel must fault in and clear (which several
+// workers at once wait on each other for). Pictures too large to be typical get a buffer of their own.
+class Scratch {
+  public:
+    std::uint8_t* get(std::size_t bytes) {
+        if (bytes > kKeepBytes) {
+            own_.reset(new std::uint8_t[bytes]);
+            return own_.get();
+        }
+        if (kept_.size() < bytes) kept_.resize(bytes);
+        return kept_.data();
+    }
+
+  private:
+    static constexpr std::size_t kKeepBytes = 4u << 20;
+    std::vector<std::uint8_t> kept_;
+    std::unique_ptr<std::uint8_t[]> own_;
+};
+
+// Where a row of indices shows something: its first and last pixels that are not fully transparent, and
+// its largest index.
+struct RowScan {
+    bool shows = false;
+    int first = 0, last = 0;
+    std::uint8_t top = 0;
+};
+
+// The one palette entry that is fully transparent, or -1 when there are none or several. With just one,
+// a pixel shows something exactly when its index is another, which eight indices at a time can tell.
+int onlyClearEntry(const IndexedRows& palette) {
+    int clear = -1;
+    for (std::uint32_t i = 0; i < palette.entries; ++i) {
+        if (palette.rgba[i][3] != 0) continue;
+        if (clear >= 0) return -1;
+        clear = int(i);
+    }
+    return clear;
+}
+
+// The first pixel of a row that is not `clear`, or `width` when there is none.
+int firstNot(const std::uint8_t* row, int width, std::uint8_t clear) {
+    const std::uint64_t all = 0x0101010101010101ull * clear;
+    int x = 0;
+    for (std::uint64_t v; x + 8 <= width; x += 8) {
+        std::memcpy(&v, row + x, sizeof v);
+        if (v != all) break;
+    }
+    while (x < width && row[x] == clear) ++x;
+    return x;
+}
+
+// The last pixel of a row that is not `clear`, for a row that has one.
+int lastNot(const std::uint8_t* row, int width, std::uint8_t clear) {
+    const std::uint64_t all = 0x0101010101010101ull * clear;
+    int end = width;
+    for (std::uint64_t v; end >= 8; end -= 8) {
+        std::memcpy(&v, row + end - 8, sizeof v);
+        if (v != all) break;
+    }
+    while (row[end - 1] == clear) --end;
+    return end - 1;
+}
+
+RowScan scanRow(const std::uint8_t* row, int width, const IndexedRows& palette, int clear) {
+    RowScan s;
+    for (int x = 0; x < width; ++x) s.top = std::max(s.top, row[x]);
+    // An index past the palette makes the file libspng's whatever the extent says.
+    if (clear < 0 || s.top >= palette.entries) {
+        s.shows = palette.extent(row, width, &s.first, &s.last);
+        return s;
+    }
+    s.first = firstNot(row, width, std::uint8_t(clear));
+    s.shows = s.first < width;
+    if (s.shows) s.last = lastNot(row, width, std::uint8_t(clear));
+    return s;
+}
+
+// The indices a byte of a row packed below 8 bits holds, most significant bits first, for each depth.
+struct Unpacking {
+    std::uint8_t indices[256][8];
+    explicit Unpacking(int depth) {
+        const int perByte = 8 / depth;
+        const unsigned mask = (1u << depth) - 1;
+        for (unsigned b = 0; b < 256; ++b) {
+            for (int i = 0; i < perByte; ++i) indices[b][i] = std::uint8_t((b >> (8 - depth * (i + 1))) & mask);
+        }
+    }
+};
+
+// The indices of a row packed below 8 bits, a byte each.
+void unpackRow(const std::uint8_t* packed, int depth, int width, std::uint8_t* out) {
+    static const Unpacking kOne(1), kTwo(2), kFour(4);
+    const Unpacking& table = depth == 1 ? kOne : depth == 2 ? kTwo : kFour;
+    const int perByte = 8 / depth, whole = width / perByte;
+    for (int i = 0; i < whole; ++i) std::memcpy(out + i * perByte, table.indices[packed[i]], std::size_t(perByte));
+    const int rest = width - whole * perByte;
+    if (rest > 0) std::memcpy(out + whole * perByte, table.indices[packed[whole]], std::size_t(rest));
+}
+
+// The inflated, unfiltered rows of a plain palette file at a byte an index, and where to find row y;
+// false when stb's inflate refuses the data or a row's filter is unknown.
+struct IndexRows {
+    const std::uint8_t* base = nullptr;
+    std::size_t stride = 0;
+    const std::uint8_t* row(std::size_t y) const { return base + y * stride; }
+};
+
+// Inflates a zlib stream into exactly `size` bytes at `out`; false for a stream that is not sound or that
+// makes more or fewer bytes. libdeflate also checks the stream's checksum, which stb does not: a file that
+// fails it goes to libspng, whose verdict on it stands as for any other file stb would refuse.
+bool inflateExactly(const std::uint8_t* z, std::size_t zSize, std::uint8_t* out, std::size_t size) {
+#ifdef SALON_HAVE_LIBDEFLATE
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater{
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor};
+    std::size_t got = 0;
+    if (inflater) {
+        return libdeflate_zlib_decompress(inflater.get(), z, zSize, out, size, &got) == LIBDEFLATE_SUCCESS &&
+               got == size;
+    }
+#endif
+    return size <= std::size_t(INT_MAX) &&
+           stbi_zlib_decode_buffer(reinterpret_cast<char*>(out), int(size), reinterpret_cast<const char*>(z),
+                                   int(zSize)) == int(size);
+}
+
+bool inflateIndices(const std::uint8_t* data, const PlainPng& png, Scratch* scratch, IndexRows* out) {
+    const std::size_t w = png.width, h = png.height, depth = png.depth;
+    const std::size_t packed = (w * depth + 7) / 8, stride = packed + 1;
     std::vector<std::uint8_t> joined;
     const std::uint8_t* z = nullptr;
     std::size_t zSize = 0;
     imageData(data, png, &joined, &z, &zSize);
-    // Not a vector: its bytes would be zeroed first, only to be written over.
-    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[stride * h]);
-    const int got = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw.get()), int(stride * h),
-                                            reinterpret_cast<const char*>(z), int(zSize));
-    if (got != int(stride * h)) return false;
-    IndexedRows palette;
-    paletteOf(data, png, &palette);
-    KeptRows<IndexedRows> kept(int(w), int(h), palette);
+    const std::size_t unpacked = depth == 8 ? 0 : w * h;
+    std::uint8_t* raw = scratch->get(stride * h + unpacked);
+    if (!inflateExactly(z, zSize, raw, stride * h)) return false;
     const std::uint8_t* prior = nullptr;
     for (std::size_t y = 0; y < h; ++y) {
-        std::uint8_t* row = raw.get() + y * stride;
-        if (!unfilterRow(row[0], row + 1, prior, w) || !palette.valid(row + 1, int(w))) return false;
-        std::memcpy(kept.row.data(), row + 1, w);
-        kept.take(int(y));
+        std::uint8_t* row = raw + y * stride;
+        if (!unfilterRow(row[0], row + 1, prior, packed)) return false;
+        if (depth != 8) unpackRow(row + 1, int(depth), int(w), raw + stride * h + y * w);
         prior = row + 1;
     }
-    DecodedPicture out;
-    kept.finish(&out);
-    d->w = out.w;
-    d->h = out.h;
-    d->box = out.box;
-    d->rgba = std::move(out.rgba);
+    *out = depth == 8 ? IndexRows{raw + 1, stride} : IndexRows{raw + stride * h, w};
+    return true;
+}
+
+// The trimmed decode of a plain palette file; false, with *d untouched, when stb's inflate refuses the
+// data, a row's filter is unknown or an index names no entry: libspng then decides.
+bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPicture* d) {
+    thread_local Scratch scratch;
+    IndexRows rows;
+    if (!inflateIndices(data, png, &scratch, &rows)) return false;
+    IndexedRows palette;
+    paletteOf(data, png, &palette);
+    const int clear = onlyClearEntry(palette);
+    const int w = int(png.width), h = int(png.height);
+    int top = -1, bottom = -1, left = w, right = -1;
+    RowScan scan;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = rows.row(std::size_t(y));
+        // Clear canvases repeat the same row many times over; a repeat shows what the row above showed.
+        if (y == 0 || std::memcmp(row, rows.row(std::size_t(y) - 1), std::size_t(w)) != 0) {
+            scan = scanRow(row, w, palette, clear);
+        }
+        if (scan.top >= palette.entries) return false;
+        if (!scan.shows) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, scan.first);
+        right = std::max(right, scan.last);
+    }
+    d->w = w;
+    d->h = h;
     d->decoded = true;
+    if (top < 0) {
+        d->box = PixelBox{0, 0, 1, 1};
+        d->rgba.assign(4, 0);
+        palette.expand(rows.row(0), 1, d->rgba.data());
+        return true;
+    }
+    top = std::max(top - 1, 0);
+    bottom = std::min(bottom + 1, h - 1);
+    left = std::max(left - 1, 0);
+    right = std::min(right + 1, w - 1);
+    d->box = PixelBox{left, top, right - left + 1, bottom - top + 1};
+    d->rgba.resize(std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
+    const std::size_t keptRow = std::size_t(d->box.width) * 4;
+    for (int y = 0; y < d->box.height; ++y) {
+        palette.expand(rows.row(std::size_t(top + y)) + left, d->box.width, &d->rgba[std::size_t(y) * keptRow]);
+    }
     return true;
 }
 
@@ -711,7 +876,7 @@ void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, Decode
     d->found = true;
     PlainPng png;
     if (walkPlain(data, size, &png)) {
-        const bool indexed = trim && png.colour == 3 && png.depth == 8 && png.interlace == 0;
+        const bool indexed = trim && png.colour == 3 && png.interlace == 0;
         if (indexed && indexedTrimmed(data, png, d)) return;
         StbPicture pic;
         if (!indexed && stbDecode(data, size, png, &pic) && takeStbPicture(pic, trim, d)) return;

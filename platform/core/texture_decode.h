@@ -54,9 +54,9 @@ struct DecodedPicture {
 };
 
 // Decodes a file's bytes into *picture (marking it found), trimmed to its kept box when `trim` is set.
-// An 8-bit palette file is inflated whole at a byte a pixel and trimmed on its indices, so only the kept
-// box is ever expanded to RGBA; other files stb decodes whole and the kept box is copied out; libspng
-// trims row by row, so clear rows above what the picture shows are never held.
+// A palette file (rows in order) is inflated whole, its indices unpacked to a byte a pixel and trimmed on
+// them, so only the kept box is ever expanded to RGBA; other files stb decodes whole and the kept box is
+// copied out; libspng trims row by row, so clear rows above what the picture shows are never held.
 void decodePicture(const std::uint8_t* data, std::size_t size, bool trim, DecodedPicture* picture);
 
 // Whether a PNG is one that stb_image decodes: a plain file (see texture_decode.cpp) of image data small

@@ -1,14 +1,21 @@
 #include "platform/core/texture_loader.h"
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace engine::detail {
 namespace {
+
+bool smallerPicture(const std::shared_ptr<TextureJob>& a, const std::shared_ptr<TextureJob>& b) {
+    return a->pixels < b->pixels;
+}
 
 // Worker side: no log lines and no engine state, only the file and the decoder.
 void loadPending(PendingPicture& p, bool trim) {
@@ -33,7 +40,36 @@ void loadPending(PendingPicture& p, bool trim) {
 
 }  // namespace
 
+// The first bytes of a file straight from the system: the main thread reads a header this way for every
+// picture of a batch, where a stdio stream would allocate and fill a buffer of its own each time.
+[[maybe_unused]] bool readHead(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
+#if defined(__linux__)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bytes->resize(limit);
+    std::size_t got = 0;
+    bool read = true;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes->data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            read = n == 0;
+            break;
+        }
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    bytes->resize(got);
+    return read;
+#else
+    return false;
+#endif
+}
+
 bool readFileBytes(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
+#if defined(__linux__)
+    if (limit > 0) return readHead(path, limit, bytes);
+#endif
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     bytes->clear();
@@ -97,6 +133,7 @@ void TextureLoader::submit(std::shared_ptr<TextureJob> job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
+        std::push_heap(queue_.begin(), queue_.end(), smallerPicture);
     }
     wake_.notify_one();
 }
@@ -120,8 +157,10 @@ void TextureLoader::finish() {
 std::shared_ptr<TextureJob> TextureLoader::next(bool waitForMore) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        while (head_ < queue_.size()) {
-            std::shared_ptr<TextureJob> job = std::move(queue_[head_++]);
+        while (!queue_.empty()) {
+            std::pop_heap(queue_.begin(), queue_.end(), smallerPicture);
+            std::shared_ptr<TextureJob> job = std::move(queue_.back());
+            queue_.pop_back();
             if (job->claim()) return job;
         }
         if (!waitForMore || closing_) return nullptr;

@@ -36,6 +36,7 @@ struct TextureJob {
     std::vector<std::uint8_t> bytes;  // the file; freed once decoded unless it decoded (texture.h)
     bool trim = true;
     bool prepare = false;   // make `upload` of the decoded picture, which keeps no pixels of its own then
+    std::size_t pixels = 0;  // the picture's size by its header, which is what its decoding mostly costs
     DecodedPicture result;  // complete once wait() returns
     UploadPixels upload;
 
@@ -57,7 +58,9 @@ struct TextureJob {
 };
 
 // The worker threads of one background batch. Made by the cache when a batch begins, finished and
-// destroyed when it ends; the jobs it queues are shared with their textures.
+// destroyed when it ends; the jobs it queues are shared with their textures. The largest picture waiting
+// is taken first, so the longest decodes start as soon as a thread is free and the batch does not end on
+// one of them started last; which picture a texture gets never depends on that order.
 class TextureLoader {
   public:
     // No threads: every job waits for its texture to need it.
@@ -80,8 +83,7 @@ class TextureLoader {
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<std::shared_ptr<TextureJob>> queue_;  // under mutex_
-    std::size_t head_ = 0;                            // under mutex_
+    std::vector<std::shared_ptr<TextureJob>> queue_;  // under mutex_, a heap by `pixels`
     bool closing_ = false;                            // under mutex_
 };
 

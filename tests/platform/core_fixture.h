@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/core/director.h"
 #include "platform/core/headless.h"
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/session_record.h"
 #include "platform/core/texture.h"
@@ -85,6 +88,29 @@ class CoreTest : public ::testing::Test {
     }
 
     engine::Ptr<engine::Scene> scene;
+};
+
+// A CoreTest whose resource search path is a fresh folder of its own (`dir`), gone after the test.
+class CoreFileTest : public CoreTest {
+  protected:
+    explicit CoreFileTest(std::string name) : name_(std::move(name)) {}
+    void SetUp() override {
+        CoreTest::SetUp();
+        dir = std::filesystem::path(::testing::TempDir()) / (name_ + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        engine::resources::setSearchPaths({dir.string()});
+        engine::log::clear();
+    }
+    void TearDown() override {
+        engine::resources::setSearchPaths({"."});
+        std::filesystem::remove_all(dir);
+        CoreTest::TearDown();
+    }
+
+    std::filesystem::path dir;
+
+  private:
+    std::string name_;
 };
 
 }  // namespace coretest
