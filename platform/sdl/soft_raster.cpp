@@ -581,6 +581,10 @@ bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
 
 bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend) {
     if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+#if !defined(__x86_64__) && !defined(__i386__)
+    // Elsewhere SDL blends with other blitters that round their own ways: leave the blend to SDL.
+    if (blend == SDL_BLENDMODE_BLEND) return false;
+#endif
     if (!picture.data || !target.data) return false;
     const SDL_Rect inside = intersect(clip, SDL_Rect{0, 0, target.w, target.h});
     const SDL_Rect to = intersect(SDL_Rect{x, y, picture.w, picture.h}, inside);

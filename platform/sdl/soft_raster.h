@@ -16,7 +16,8 @@
 //     rectangle of one colour into a scaled copy; a batch that has such a pair is refused whole (false,
 //     nothing drawn), as is one SDL would reject or whose arithmetic could overflow.
 //   - copy: a picture 1:1 at whole pixels, unmodulated, NONE (the rows copied) or BLEND (SDL's per-pixel
-//     alpha blitter on x86, which rounds its own way: (s * a >> 8) + (d * (255 - a) >> 8)).
+//     alpha blitter on x86, which rounds its own way: (s * a >> 8) + (d * (255 - a) >> 8); elsewhere BLEND
+//     is refused).
 //   - fill: a rectangle of one opaque colour (a clear).
 // Every operation keeps to `clip` (target pixels) and to the target. Nothing here owns pixels.
 #pragma once
