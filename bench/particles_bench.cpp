@@ -265,6 +265,10 @@ bool drawAgainstBareBatch() {
                 ps->particleCount(), batch.size());
     std::printf("  %-40s %8.3f ms median\n", "drawn through the canvas", bench::median(drawn));
     std::printf("  %-40s %8.3f ms median\n", "one bare SDL_RenderGeometry batch", bench::median(bare));
+    if (bench::median(drawn) < bench::median(bare)) {
+        std::printf("  note: the canvas rasterises the batch itself (soft_raster.h); the bare SDL batch is the\n"
+                    "  slower way now, kept as the yardstick\n");
+    }
     return bench::verdict("particle draw / bare geometry batch", bench::median(drawn) / bench::median(bare), 1.2);
 }
 

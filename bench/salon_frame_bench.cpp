@@ -296,6 +296,10 @@ Result runSize(int w, int h, const Options& opt) {
     std::printf("  %-40s %8.3f ms median\n", "floor: the same scene 1:1 at output size", res.floor);
     std::printf("  %-40s %7.1f %% idle, %.1f %% busy (median; the loops draw 100 %%)\n",
                 "share of the output the game redrew", 100.0 * res.idleRedrawn, 100.0 * res.busyRedrawn);
+    if (res.total < res.bare) {
+        std::printf("  note: the canvas draws batches, 1:1 copies and clears itself (soft_raster.h); the bare loop\n"
+                    "  and the floor are SDL's own drawing of the same calls, no longer the faster way\n");
+    }
     res.ok &= bench::verdict("salon frame / bare SDL loop", res.total / res.bare, 1.2);
     res.ok &= bench::verdict("salon frame / 1:1 floor", res.total / res.floor, 1.2);
     res.ok &= bench::verdict("salon frame median / 16.7 ms", res.total / 16.7, 1.0);

@@ -17,6 +17,10 @@ namespace {
 constexpr std::size_t kMaxRects = 6;
 // Past this share of the output, one unclipped pass costs less than clipped ones.
 constexpr double kWholeShare = 0.9;
+// Keeping the pixels of the unchanged calls costs a whole frame and a copy of it: done where the damage
+// is at least this share of the output, and at most once in so many frames.
+constexpr double kBaseShare = 0.25;
+constexpr long kBaseEvery = 30;
 
 double area(const SDL_Rect& r) {
     return double(r.w) * double(r.h);
@@ -125,8 +129,9 @@ bool RetainedFrame::same(const List& a, std::size_t i, const List& b, std::size_
                       b.indices.begin() + q.firstIndex);
 }
 
-bool RetainedFrame::damage(std::vector<SDL_Rect>* rects) const {
+bool RetainedFrame::damage(std::vector<SDL_Rect>* rects, Unchanged* unchanged) const {
     const List &now = current_, &before = last_;
+    *unchanged = Unchanged{};
     if (!haveLast_ || now.x != before.x || now.y != before.y || now.w != before.w || now.h != before.h ||
         now.framed != before.framed) {
         return false;
@@ -134,6 +139,12 @@ bool RetainedFrame::damage(std::vector<SDL_Rect>* rects) const {
     const std::size_t n = now.calls.size(), m = before.calls.size(), both = std::min(n, m);
     std::size_t head = 0, tail = 0;
     while (head < both && same(now, head, before, head)) ++head;
+    unchanged->head = head;
+    // What the calls under a cover of the whole output do cannot show: the run from there counts too.
+    const std::size_t cover = lastCover(SDL_Rect{0, 0, now.w, now.h});
+    std::size_t run = cover;
+    while (run < both && same(now, run, before, run)) ++run;
+    if (run > cover) unchanged->from = cover, unchanged->to = run;
     while (tail < both - head && same(now, n - 1 - tail, before, m - 1 - tail)) ++tail;
     const bool pairwise = n == m;
     for (std::size_t i = head; i < n - tail; ++i) {
@@ -203,6 +214,7 @@ void RetainedFrame::plan() {
     hasCover_ = false;
     planWhole_ = false;
     rects_.clear();
+    ++framesSinceBase_;
     if (drawnWhole_) return;
     if (coverApart_ && !current_.calls.empty()) {
         const DrawCall& last = current_.calls.back();
@@ -212,7 +224,21 @@ void RetainedFrame::plan() {
             current_.calls.pop_back();  // a fill has no vertices in the pools
         }
     }
-    planWhole_ = !damage(&rects_);
+    Unchanged same;
+    const bool partial = damage(&rects_, &same);
+    // A call that shows under the kept pixels changed.
+    if (baseCount_ > same.head && !(baseCount_ > same.from && baseCount_ <= same.to)) baseCount_ = 0;
+    // Kept again when more calls stand still than the kept pixels hold, at most every so many frames.
+    const std::size_t most = std::max(same.head, same.to);
+    const bool keepBase = keeper_ && baseCount_ < most && most > 1 && framesSinceBase_ >= kBaseEvery;
+    if (!partial && !keepBase && baseCount_ > 0) {
+        // Damage all over, on kept pixels that still hold: the whole output starts from them.
+        rects_.assign(1, SDL_Rect{0, 0, current_.w, current_.h});
+    } else if (!partial || (keepBase && share(rects_) >= kBaseShare)) {
+        baseWanted_ = keepBase ? most : 0;
+        planWhole_ = true;
+        rects_.clear();
+    }
 }
 
 void RetainedFrame::draw(SDL_Renderer* renderer) {
@@ -220,17 +246,7 @@ void RetainedFrame::draw(SDL_Renderer* renderer) {
     if (planWhole_) {
         drawWhole(renderer);
     } else if (!drawnWhole_) {
-        double total = 0;
-        for (const SDL_Rect& r : rects_) {
-            SDL_RenderSetClipRect(renderer, &r);
-            for (std::size_t i = 0; i < current_.calls.size(); ++i) {
-                if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, true);
-            }
-            total += area(r);
-        }
-        SDL_RenderSetClipRect(renderer, nullptr);
-        const double output = double(current_.w) * double(current_.h);
-        damagedShare_ = output > 0 ? total / output : 0.0;
+        drawDamage(renderer, rects_);
     }
     std::swap(current_, last_);
     haveLast_ = true;
@@ -238,27 +254,91 @@ void RetainedFrame::draw(SDL_Renderer* renderer) {
     planned_ = false;
 }
 
+double RetainedFrame::share(const std::vector<SDL_Rect>& rects) const {
+    double total = 0;
+    for (const SDL_Rect& r : rects) total += area(r);
+    const double output = double(current_.w) * double(current_.h);
+    return output > 0 ? total / output : 0.0;
+}
+
+// Each rectangle from the last call that covers it, or from the kept pixels of the unchanged calls under
+// it, or from the start.
+void RetainedFrame::drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects) {
+    for (const SDL_Rect& r : rects) {
+        SDL_RenderSetClipRect(renderer, &r);
+        std::size_t start = lastCover(r);
+        if (baseCount_ > start) {
+            if (keeper_(keeperOwner_, r, true)) {
+                start = baseCount_;
+            } else {
+                baseCount_ = 0;
+            }
+        }
+        for (std::size_t i = start; i < current_.calls.size(); ++i) {
+            if (SDL_HasIntersection(&r, &current_.calls[i].bounds)) run(renderer, current_, i, &r);
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    damagedShare_ = share(rects);
+}
+
+// The last call that sets every pixel of r whatever was there (the clear, an unblended 1:1 copy over all
+// of r): what comes before it cannot show in r.
+std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
+    const int w = current_.w, h = current_.h;
+    for (std::size_t k = current_.calls.size(); k > 0; --k) {
+        const std::size_t i = k - 1;
+        const DrawCall& c = current_.calls[i];
+        if (c.kind == DrawCall::kClear) return i;
+        if (c.kind != DrawCall::kCopy || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE || !c.clipSafe ||
+            c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+            continue;
+        }
+        const SDL_FRect& d = c.dst;
+        if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f)) continue;
+        if (!(d.x < float(w) && d.x + d.w > 0.0f && d.y < float(h) && d.y + d.h > 0.0f)) continue;
+        // SDL copies to the whole pixels of the truncated corner.
+        const SDL_Rect covered{int(d.x), int(d.y), int(d.w), int(d.h)};
+        if (contains(covered, r)) return i;
+    }
+    return 0;
+}
+
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {
+    // Which calls are unchanged is not known now: the kept pixels may no longer match.
+    baseCount_ = 0;
+    baseWanted_ = 0;
     if (!drawnWhole_) drawWhole(renderer);
 }
 
 void RetainedFrame::drawWhole(SDL_Renderer* renderer) {
-    for (std::size_t i = 0; i < current_.calls.size(); ++i) run(renderer, current_, i, false);
+    const SDL_Rect whole{0, 0, current_.w, current_.h};
+    for (std::size_t i = 0; i < current_.calls.size(); ++i) {
+        run(renderer, current_, i, nullptr);
+        if (i + 1 == baseWanted_ && keeper_ && keeper_(keeperOwner_, whole, false)) {
+            baseCount_ = baseWanted_;
+            framesSinceBase_ = 0;
+        }
+    }
+    baseWanted_ = 0;
     drawnWhole_ = true;
     damagedShare_ = 1.0;
 }
 
 void RetainedFrame::clear() {
+    baseCount_ = 0;
     current_ = List{};
     last_ = List{};
     haveLast_ = false;
     drawnWhole_ = false;
 }
 
-void RetainedFrame::run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped) {
+void RetainedFrame::run(SDL_Renderer* renderer, const List& list, std::size_t index, const SDL_Rect* clip) const {
     const DrawCall& c = list.calls[index];
-    drawCall(renderer, c, list.vertices.data() + c.firstVertex, list.indices.data() + c.firstIndex, list.w,
-             list.h, list.framed, clipped);
+    const SDL_Vertex* vertices = list.vertices.data() + c.firstVertex;
+    const int* indices = list.indices.data() + c.firstIndex;
+    if (drawer_ && drawer_(drawerOwner_, c, vertices, indices, clip)) return;
+    drawCall(renderer, c, vertices, indices, list.w, list.h, list.framed, clip != nullptr);
 }
 
 // `clipped`: under a damage rectangle, where the clear must keep to the clip (SDL's clear ignores it).

@@ -21,6 +21,12 @@
 // into scaled copies) sample differently under a clip (sdl_clip_test.cpp), so a rectangle that reaches into
 // one of them grows to hold its whole bounds.
 //
+// Kept pixels. Where the canvas can reach the target's pixels (setKeeper), a frame whose first calls
+// are the last frame's (the background and what stands still on it) and whose damage is large has the
+// pixels those calls leave copied aside once, when it is drawn whole; while those calls stay the same,
+// each damage rectangle starts from that copy instead of drawing them again. A change among them drops
+// the copy.
+//
 // Dropped. The whole frame is drawn (and kept as usual) on the first frame, when the output's size,
 // place or framing changes, when forget() was called (the target's pixels were replaced, the surface may
 // be lost), when the damage covers most of the output, and from the point where the canvas asks for it
@@ -83,11 +89,30 @@ class RetainedFrame {
     // is kept as usual. For a texture about to be rewritten or destroyed while a call of the frame uses it.
     void drawWholeNow(SDL_Renderer* renderer);
     // Draws one call of the open frame unclipped (the calls added after drawWholeNow).
-    void drawNow(SDL_Renderer* renderer, std::size_t index) const { run(renderer, current_, index, false); }
+    void drawNow(SDL_Renderer* renderer, std::size_t index) const { run(renderer, current_, index, nullptr); }
     // Draws a call straight away, on a renderer that retains nothing: `vertices` and `indices` are the
     // batch's own, w x h and `framed` as for begin(); `clipped` as when redrawing a damage rectangle.
     static void drawCall(SDL_Renderer* renderer, const DrawCall& call, const SDL_Vertex* vertices,
                          const int* indices, int w, int h, bool framed, bool clipped);
+    // Who may draw a call instead of SDL (the canvas's own software drawing, soft_raster.h): it gets each
+    // call first with the damage rectangle being redrawn (null: unclipped) and returns false to leave
+    // it to SDL.
+    using Drawer = bool (*)(void* owner, const DrawCall& call, const SDL_Vertex* vertices, const int* indices,
+                            const SDL_Rect* clip);
+    void setDrawer(Drawer drawer, void* owner) {
+        drawer_ = drawer;
+        drawerOwner_ = owner;
+    }
+    // Who may keep the target's pixels (the canvas, where it can reach them): `restore` false copies the
+    // pixels of r aside, true puts them back; false when it cannot. With one, the pixels the unchanged
+    // calls at the start of a frame leave are kept, and a damage rectangle starts from them instead of
+    // drawing those calls again (see Kept pixels above).
+    using Keeper = bool (*)(void* owner, const SDL_Rect& r, bool restore);
+    void setKeeper(Keeper keeper, void* owner) {
+        keeper_ = keeper;
+        keeperOwner_ = owner;
+        baseCount_ = 0;
+    }
     bool drawnWhole() const { return drawnWhole_; }
     // The next frame is drawn whole: the target no longer holds the last one.
     void forget() { haveLast_ = false; }
@@ -108,11 +133,20 @@ class RetainedFrame {
     void finish(DrawCall& call) const;
     static bool same(const List& a, std::size_t i, const List& b, std::size_t j);
     // The rectangles to redraw; false when the frame is to be drawn whole.
-    bool damage(std::vector<SDL_Rect>* rects) const;
+    // The calls that are the last frame's: the first `head`, and those in [from, to) that start with the
+    // last cover of the whole output.
+    struct Unchanged {
+        std::size_t head = 0, from = 0, to = 0;
+    };
+    bool damage(std::vector<SDL_Rect>* rects, Unchanged* unchanged) const;
+    double share(const std::vector<SDL_Rect>& rects) const;
+    void drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects);
     void addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& r) const;
     void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
+    std::size_t lastCover(const SDL_Rect& r) const;
     void drawWhole(SDL_Renderer* renderer);
-    static void run(SDL_Renderer* renderer, const List& list, std::size_t index, bool clipped);
+    // `clip`: the damage rectangle being redrawn, or null.
+    void run(SDL_Renderer* renderer, const List& list, std::size_t index, const SDL_Rect* clip) const;
 
     List current_, last_;
     std::vector<SDL_Rect> rects_;  // planned damage
@@ -121,6 +155,13 @@ class RetainedFrame {
     bool haveLast_ = false;
     bool drawnWhole_ = false;
     double damagedShare_ = 1.0;
+    Drawer drawer_ = nullptr;
+    void* drawerOwner_ = nullptr;
+    Keeper keeper_ = nullptr;
+    void* keeperOwner_ = nullptr;
+    std::size_t baseCount_ = 0;   // the kept pixels are those of this many calls at the start (0: none)
+    std::size_t baseWanted_ = 0;  // the next whole draw keeps the pixels after this many calls
+    long framesSinceBase_ = 1L << 20;
 };
 
 // The blend of SDL's software renderer for a fill with SDL_BLENDMODE_BLEND, done over many pixels at once:

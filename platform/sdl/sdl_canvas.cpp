@@ -14,6 +14,7 @@
 #include "platform/core/upload_pixels.h"
 #include "platform/core/view.h"
 #include "platform/sdl/retained_frame.h"
+#include "platform/sdl/soft_raster.h"
 
 namespace engine {
 
@@ -492,9 +493,13 @@ void SdlCanvas::setRetaining(bool on) {
     // present, so a window's frames are retained in the layer.
     if (on && software_) {
         if (!retained_) retained_ = std::make_unique<RetainedFrame>();
+        retained_->setDrawer(&SdlCanvas::drawSoftly, this);
+        retained_->setKeeper(&SdlCanvas::keepPixelsOf, this);
         layered_ = SDL_RenderGetWindow(renderer_) != nullptr;
     } else {
         retained_.reset();
+        kept_.reset();
+        keptBytes_ = 0;
         stamps_.clear();
         layered_ = false;
         dropLayer();
@@ -510,6 +515,7 @@ void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount,
         if (retained_) retained_->forget();
         call.vertexCount = vertexCount;
         call.indexCount = indices ? indexCount : 0;
+        if (drawSoft(call, vertices, indices, nullptr)) return;
         RetainedFrame::drawCall(renderer_, call, vertices, indices, outputW_, outputH_, rectW_ > 0, false);
         return;
     }
@@ -521,6 +527,94 @@ void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount,
                                   ? retained_->addGeometry(call, vertices, vertexCount, indices, indexCount)
                                   : retained_->add(call);
     if (retained_->drawnWhole()) retained_->drawNow(renderer_, index);
+}
+
+namespace {
+
+// A streaming RGBA32 texture's pixels, read where SDL keeps them (a software renderer's texture is a
+// surface, and locking it hands out that surface's rows).
+bool picturePixels(SDL_Texture* texture, soft::Pixels* out) {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (!texture || SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return false;
+    if (format != SDL_PIXELFORMAT_RGBA32 || access != SDL_TEXTUREACCESS_STREAMING) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_UnlockTexture(texture);
+    *out = soft::Pixels{static_cast<std::uint8_t*>(pixels), pitch, w, h};
+    return true;
+}
+
+bool unmodulated(const DrawCall& c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+}  // namespace
+
+// Only the whole surface, as the renderer's own target: a framed output or a render target is SDL's.
+bool SdlCanvas::drawsOwnPixels() const {
+    return surface_ && rectW_ <= 0 && surface_->w == outputW_ && surface_->h == outputH_ &&
+           surface_->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surface_) &&
+           SDL_GetRenderTarget(renderer_) == nullptr;
+}
+
+bool SdlCanvas::keepPixels(const SDL_Rect& r, bool restore) {
+    const std::size_t bytes = std::size_t(outputH_) * std::size_t(surface_ ? surface_->pitch : 0);
+    if (!drawsOwnPixels() || (restore && (!kept_ || keptBytes_ != bytes))) return false;
+    if (!restore) {
+        if (!kept_) kept_ = std::make_unique<PixelBuffer>();
+        keptBytes_ = kept_->reserve(bytes) ? bytes : 0;
+        if (keptBytes_ == 0) return false;
+    }
+    SDL_RenderFlush(renderer_);
+    auto* surface = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t at = std::size_t(y) * std::size_t(surface_->pitch) + std::size_t(r.x) * 4;
+        if (restore) {
+            std::memcpy(surface + at, kept_->data() + at, std::size_t(r.w) * 4);
+        } else {
+            std::memcpy(kept_->data() + at, surface + at, std::size_t(r.w) * 4);
+        }
+    }
+    return true;
+}
+
+bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip) {
+    if (!drawsOwnPixels()) return false;
+    const soft::Pixels out{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
+    const SDL_Rect all{0, 0, out.w, out.h};
+    const SDL_Rect& within = clip ? *clip : all;
+    soft::Pixels picture;
+    switch (c.kind) {
+        case DrawCall::kClear:
+            SDL_RenderFlush(renderer_);
+            soft::fill(out, within, all, 0, 0, 0, 255);
+            return true;
+        case DrawCall::kCopy: {
+            if (c.flip != SDL_FLIP_NONE || !unmodulated(c) || !picturePixels(c.texture, &picture)) return false;
+            const SDL_FRect& d = c.dst;
+            if (int(d.w) != picture.w || int(d.h) != picture.h || !(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f))
+                return false;
+            // SDL drops a copy whose rectangle misses the output before it truncates the rectangle.
+            if (!(d.x < float(out.w) && d.x + d.w > 0.0f && d.y < float(out.h) && d.y + d.h > 0.0f)) return true;
+            SDL_RenderFlush(renderer_);
+            return soft::copy(picture, out, within, int(d.x), int(d.y), SDL_BlendMode(c.blend));
+        }
+        case DrawCall::kGeometry:
+            if (c.indexCount <= 0 || !picturePixels(c.texture, &picture)) return false;
+            SDL_RenderFlush(renderer_);
+            return soft::drawBatch(picture, out, within, vertices, c.vertexCount, indices, c.indexCount,
+                                   SDL_BlendMode(c.blend));
+        case DrawCall::kFill:
+            return false;
+    }
+    return false;
+}
+
+bool SdlCanvas::usedThisFrame(SDL_Texture* texture) const {
+    const auto it = stamps_.find(texture);
+    return retained_ && frameOpen_ && it != stamps_.end() && it->second.frame == stats_.frames;
 }
 
 std::uint64_t SdlCanvas::versionOf(SDL_Texture* texture) {
@@ -594,7 +688,9 @@ SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, std::
         log::warn("texture %s has no pixels to draw (%d x %d)", texture.name().c_str(), w, h);
         return nullptr;
     }
-    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    // Streaming on a software renderer: the same pixels, which our own drawing can then read (drawSoft).
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, access, w, h);
     if (!sdl) {
         log::warn("cannot upload texture %s (%d x %d): %s", texture.name().c_str(), w, h, SDL_GetError());
         return nullptr;
@@ -697,6 +793,9 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, C
     tint.a = 255;
     const Upload::Look look{w, h, tint};
     if (!e->scaled || !(e->scaledLook == look)) {
+        // A picture drawn at two sizes in one frame keeps the copy it drew first: making the other now
+        // would have the whole frame drawn up to here first.
+        if (e->scaled && usedThisFrame(e->scaled)) return nullptr;
         const bool settled = e->lastLook == look && e->lastLookFrame >= stats_.frames - 1;
         e->lastLook = look;
         e->lastLookFrame = stats_.frames;

@@ -138,7 +138,10 @@ class SdlCanvas : public Canvas {
     SDL_Renderer* renderer() const { return renderer_; }
     // The surface the renderer draws into, when it is a software renderer made for one
     // (SDL_CreateSoftwareRenderer): the canvas makes passes of its own over those pixels (see The fade's
-    // cover). The caller keeps it alive as long as the renderer; without it the cover is left to SDL.
+    // cover), draws the calls it has its own code for (soft_raster.h: triangle batches, 1:1 copies,
+    // clears) straight into them, to the bytes SDL writes, and keeps a copy of what the calls that stand
+    // still leave there (retained_frame.h: Kept pixels). The caller keeps it alive as long as the
+    // renderer; without it all of that is left to SDL.
     void setSurface(SDL_Surface* surface) { surface_ = surface; }
     // Draws into this rectangle of the renderer's output only (renderer pixels, origin top left), as if
     // it were the whole output: the view's frame in a wide window, whose host paints the rest. A width or
@@ -212,11 +215,28 @@ class SdlCanvas : public Canvas {
     // Hands a call to SDL: to the retained frame, or straight away.
     void emit(DrawCall call, const SDL_Vertex* vertices = nullptr, int vertexCount = 0,
               const int* indices = nullptr, int indexCount = 0);
+    // Draws a call into surface_ with our own code; false leaves it to SDL. `clip`: the damage being redrawn.
+    bool drawSoft(const DrawCall& call, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip);
+    static bool drawSoftly(void* canvas, const DrawCall& call, const SDL_Vertex* vertices, const int* indices,
+                           const SDL_Rect* clip) {
+        return static_cast<SdlCanvas*>(canvas)->drawSoft(call, vertices, indices, clip);
+    }
+    // Whether surface_ is where this frame is drawn (all of it, the renderer's own target).
+    bool drawsOwnPixels() const;
+    // The retained frame's keeper: copies the pixels of r aside (kept_) or back.
+    bool keepPixels(const SDL_Rect& r, bool restore);
+    static bool keepPixelsOf(void* canvas, const SDL_Rect& r, bool restore) {
+        return static_cast<SdlCanvas*>(canvas)->keepPixels(r, restore);
+    }
+    bool usedThisFrame(SDL_Texture* texture) const;
     std::uint64_t versionOf(SDL_Texture* texture);
     // Before a texture's pixels change or it goes: the deferred calls that use it are drawn first.
     void beforeTextureChange(SDL_Texture* texture, bool destroyed);
 
     SDL_Renderer* renderer_;
+    // The surface as the retained frame's calls that stand still leave it (keptBytes_ of it are made).
+    std::unique_ptr<PixelBuffer> kept_;
+    std::size_t keptBytes_ = 0;
     bool software_ = false;
     bool clearPending_ = false;
     Affine toPixels_;

@@ -124,6 +124,7 @@ struct World {
     Ptr<Sparks> sparks = engine::make<Sparks>(noisy("spark", 13, 11, 6));
     Ptr<Veil> veil = engine::make<Veil>();
     Ptr<Sprite> twin;
+    Ptr<Sprite> big, hidden;
     Ptr<Swapper> swapper = engine::make<Swapper>();
 
     World() {
@@ -251,6 +252,19 @@ std::vector<Sequence> sequences() {
              if (f == 2 || f == 5) w.swapper->swaps = 2;  // in both canvases' drawing of the frame
          },
          true},
+        {"a large picture fades over still ones, something moves under the backdrop, then a still one moves",
+         [](World& w, int f, engine::OffscreenCanvas&) {
+             if (f == 0) {
+                 w.big = sprite("big", 70, 50, 9, {48, 36});
+                 w.scene->addChild(w.big, 6);
+                 w.hidden = sprite("hidden", 10, 10, 11, {20, 20});
+                 w.scene->addChild(w.hidden, -20);
+             }
+             w.big->setOpacity(std::uint8_t(250 - 20 * f));
+             w.hidden->setPosition(20.0f + float(f), 20.0f);
+             if (f == 5) w.a->setPosition(33.0f, 31.0f);
+         },
+         true},
         {"a picture goes and another takes its place",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 2 || f == 4) w.a->setTexture(noisy("again", 20, 14, 40u + unsigned(f)));
@@ -299,6 +313,7 @@ TEST_F(RetainedFrameTest, EveryFrameIsByteForByteAFullRedraw) {
         director.mainLoop(0.0f);
         engine::OffscreenCanvas kept(kW, kH), whole(kW, kH);
         whole.canvas()->setRetaining(false);
+        whole.canvas()->setSurface(nullptr);  // SDL's own drawing, every call of every frame
         ASSERT_TRUE(kept.canvas()->retains());
         ASSERT_FALSE(whole.canvas()->retains());
         bool retained = false;

@@ -1,0 +1,618 @@
+#include "platform/sdl/soft_raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::soft {
+
+namespace {
+
+// Positions (pixels) and pictures beyond these are left to SDL: within them no product below overflows.
+constexpr float kMaxCoordinate = 4096.0f;
+constexpr int kMaxSide = 8192;
+
+// Triangle corners are whole pixels doubled: SDL truncates a position and keeps one more bit for the
+// pixel centres it samples at.
+struct Point {
+    int x = 0, y = 0;
+};
+
+struct Corner {
+    Point d;  // target, doubled
+    Point s;  // texel
+    SDL_Color c;
+};
+
+int cross(Point a, Point b, int cx, int cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+// The top-left rule: pixel centres on a top or left edge belong to the triangle, on the others not.
+bool topLeft(Point a, Point b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return SDL_Rect{0, 0, 0, 0};
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+long long floorDiv(long long n, long long d) {  // d > 0
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+bool sameColour(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Whether triangle k0 k1 k2 and the one before (prev) make an upright rectangle of one colour, decided
+// as SDL decides it before it draws such a pair as a copy.
+bool formsRectangle(const SDL_Vertex* v, const int prev[3], int k0, int k1, int k2, int* topLeft, int* bottomRight) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j) shared += prev[j] == k0 || prev[j] == k1 || prev[j] == k2;
+    if (shared != 2) return false;
+    const float x0 = v[k0].position.x, y0 = v[k0].position.y, x1 = v[k1].position.x, y1 = v[k1].position.y,
+                x2 = v[k2].position.x, y2 = v[k2].position.y;
+    int a = 0, b = 0;
+    if (x0 <= x1 && y0 <= y1) {
+        a = x0 <= x2 && y0 <= y2 ? k0 : k2;
+    } else {
+        a = x1 <= x2 && y1 <= y2 ? k1 : k2;
+    }
+    if (x0 >= x1 && y0 >= y1) {
+        b = x0 >= x2 && y0 >= y2 ? k0 : k2;
+    } else {
+        b = x1 >= x2 && y1 >= y2 ? k1 : k2;
+    }
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = prev[0] != a && prev[0] != b ? prev[0] : prev[1] != a && prev[1] != b ? prev[1] : prev[2];
+    const SDL_FPoint pa = v[a].position, pb = v[b].position;
+    auto rightAngled = [&](int k) {
+        const SDL_FPoint pc = v[k].position;
+        return (pa.x == pc.x && pb.y == pc.y) || (pa.y == pc.y && pb.x == pc.x);
+    };
+    if (!rightAngled(c) || !rightAngled(c2)) return false;
+    *topLeft = a;
+    *bottomRight = b;
+    return sameColour(v[a].color, v[b].color) && sameColour(v[a].color, v[c].color) &&
+           sameColour(v[a].color, v[c2].color);
+}
+
+// What SDL makes of an upright quad: a copy of the picture's `src` to the whole pixels `dst`, modulated
+// by the quad's colour. `shown` false: SDL drops it (its rectangle misses the output).
+struct RectCopy {
+    SDL_Rect src{}, dst{};
+    SDL_Color colour{};
+    bool shown = true;
+};
+
+// The copy SDL makes of the quad from a (top left) to b (bottom right); false for the cases it draws in
+// other ways (mirrored, a plain fill, a scaled copy cut by the clip) or that we do not follow.
+bool rectCopyOf(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex& a,
+                const SDL_Vertex& b, SDL_Color colour, RectCopy* out) {
+    const float tw = float(picture.w), th = float(picture.h);
+    SDL_Rect s;
+    s.x = int(a.tex_coord.x * tw);
+    s.y = int(a.tex_coord.y * th);
+    s.w = int(b.tex_coord.x * tw - float(s.x));
+    s.h = int(b.tex_coord.y * th - float(s.y));
+    if (s.w <= 0 || s.h <= 0) return false;
+    const float dx = a.position.x, dy = a.position.y, dw = b.position.x - dx, dh = b.position.y - dy;
+    *out = RectCopy{s, SDL_Rect{int(dx), int(dy), int(dw), int(dh)}, colour, true};
+    if (!(dw > 0.0f && dh > 0.0f && dx < float(target.w) && dx + dw > 0.0f && dy < float(target.h) && dy + dh > 0.0f)) {
+        out->shown = false;
+        return true;
+    }
+    const SDL_Rect& d = out->dst;
+    if (d.w <= 0 || d.h <= 0 || d.w > kMaxSide || d.h > kMaxSide) return false;
+    if (d.w == s.w && d.h == s.h) return true;
+    // Scaled inside the target, SDL cuts the copy to the clip in fractions of a texel: only uncut here.
+    const bool insideTarget = d.x >= 0 && d.y >= 0 && d.x + d.w <= target.w && d.y + d.h <= target.h;
+    const SDL_Rect cut = intersect(d, clip);
+    return !insideTarget || (cut.x == d.x && cut.y == d.y && cut.w == d.w && cut.h == d.h);
+}
+
+// Whether SDL's walk over the triangle's texels stays inside the picture and its int arithmetic does not
+// overflow (SDL samples wildly there; such a batch is left to it).
+bool samplesInside(const Pixels& picture, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    const SDL_Vertex* k[3] = {&a, &b, &c};
+    int s[3], t[3];
+    Point d[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i] = int(k[i]->tex_coord.x * float(picture.w));
+        t[i] = int(k[i]->tex_coord.y * float(picture.h));
+        d[i] = Point{int(k[i]->position.x) * 2, int(k[i]->position.y) * 2};
+    }
+    // A texel coordinate at the picture's edge is pulled in only when the three differ.
+    if ((s[0] == s[1] && s[1] == s[2] && s[0] >= picture.w) || (t[0] == t[1] && t[1] == t[2] && t[0] >= picture.h))
+        return false;
+    const long long area = std::abs((long long)cross(d[0], d[1], d[2].x, d[2].y));
+    return area * std::max(picture.w, picture.h) <= 0x7fffffffLL;
+}
+
+// One step of a batch as SDL takes it: a triangle (its first index) or an upright quad drawn as a copy.
+struct Step {
+    int first = 0;
+    bool copy = false;
+    RectCopy rect;
+};
+
+// What SDL checks before it draws a batch (it draws nothing when a check fails), and the steps it makes
+// of it, pairing triangles as it does; false when it has a step we do not draw as SDL does.
+bool planBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* v,
+               int vertexCount, const int* indices, int indexCount, std::vector<Step>* steps) {
+    if (!indices || indexCount <= 0 || indexCount % 3 != 0 || vertexCount < 3) return false;
+    if (picture.w <= 0 || picture.h <= 0 || picture.w > kMaxSide || picture.h > kMaxSide) return false;
+    if (target.w > kMaxSide || target.h > kMaxSide) return false;
+    for (int i = 0; i < vertexCount; ++i) {
+        const SDL_Vertex& p = v[i];
+        if (!(p.tex_coord.x >= 0.0f && p.tex_coord.y >= 0.0f && p.tex_coord.x <= 1.0f && p.tex_coord.y <= 1.0f))
+            return false;
+        if (!(std::abs(p.position.x) < kMaxCoordinate && std::abs(p.position.y) < kMaxCoordinate)) return false;
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;
+    }
+    steps->clear();
+    int prev[3] = {-1, -1, -1}, prevFirst = 0;
+    for (int i = 0; i < indexCount; i += 3) {
+        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
+        int a = 0, b = 0;
+        if (prev[0] != -1 && formsRectangle(v, prev, k0, k1, k2, &a, &b)) {
+            Step step;
+            step.copy = true;
+            if (!rectCopyOf(picture, target, clip, v[a], v[b], v[k0].color, &step.rect)) return false;
+            steps->push_back(step);
+            prev[0] = -1;
+            continue;
+        }
+        if (prev[0] != -1) {
+            if (!samplesInside(picture, v[prev[0]], v[prev[1]], v[prev[2]])) return false;
+            steps->push_back(Step{prevFirst, false, {}});
+        }
+        prev[0] = k0, prev[1] = k1, prev[2] = k2;
+        prevFirst = i;
+    }
+    if (prev[0] != -1) {
+        if (!samplesInside(picture, v[prev[0]], v[prev[1]], v[prev[2]])) return false;
+        steps->push_back(Step{prevFirst, false, {}});
+    }
+    return true;
+}
+
+// One texel blended onto one target pixel, with SDL's arithmetic for a modulated triangle.
+struct Blender {
+    bool modColour = false, modAlpha = false, add = false;
+
+    void operator()(const std::uint8_t* s, std::uint8_t* d, unsigned mr, unsigned mg, unsigned mb,
+                    unsigned ma) const {
+        unsigned r = s[0], g = s[1], b = s[2], a = s[3];
+        if (modColour) {
+            r = r * mr / 255;
+            g = g * mg / 255;
+            b = b * mb / 255;
+        }
+        if (modAlpha) a = a * ma / 255;
+        // SDL weights the colour only below 255, where weighting by 255 changes nothing anyway.
+        r = r * a / 255;
+        g = g * a / 255;
+        b = b * a / 255;
+        if (add) {
+            d[0] = std::uint8_t(std::min(255u, r + d[0]));
+            d[1] = std::uint8_t(std::min(255u, g + d[1]));
+            d[2] = std::uint8_t(std::min(255u, b + d[2]));
+        } else {
+            const unsigned k = 255 - a;
+            d[0] = std::uint8_t(r + k * d[0] / 255);
+            d[1] = std::uint8_t(g + k * d[1] / 255);
+            d[2] = std::uint8_t(b + k * d[2] / 255);
+            d[3] = std::uint8_t(a + k * d[3] / 255);
+        }
+    }
+};
+
+#if defined(__SSE2__)
+// The same arithmetic on one pixel's four channels at once, in 16-bit lanes. x / 255 for x up to
+// 255 * 255 is exactly (x + 1 + (x >> 8)) >> 8; a colour or alpha of 255 modulates to itself, so the
+// modulation is always applied.
+struct WideBlender {
+    bool add = false;
+    __m128i zero = _mm_setzero_si128();
+    __m128i alphaOnly = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);  // the alpha lane of the low pixel
+
+    static __m128i div255(__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    }
+    // `mod`: the four modulation values in the low four 16-bit lanes.
+    void operator()(const std::uint8_t* s, std::uint8_t* d, __m128i mod) const {
+        std::uint32_t texel, pixel;
+        std::memcpy(&texel, s, 4);
+        std::memcpy(&pixel, d, 4);
+        __m128i t = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel)), zero), mod));
+        // Colour weighted by its alpha; alpha by 255 (itself).
+        const __m128i a = _mm_shufflelo_epi16(t, 0xFF);
+        const __m128i weight = _mm_or_si128(_mm_andnot_si128(alphaOnly, a), _mm_and_si128(alphaOnly, _mm_set1_epi16(255)));
+        t = div255(_mm_mullo_epi16(t, weight));
+        const __m128i dst = _mm_cvtsi32_si128(int(pixel));
+        __m128i out;
+        if (add) {
+            // Alpha stays the target's: add nothing to it.
+            out = _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphaOnly, t), zero), dst);
+        } else {
+            const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+            const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
+            out = _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
+        }
+        pixel = std::uint32_t(_mm_cvtsi128_si32(out));
+        std::memcpy(d, &pixel, 4);
+    }
+    // Two pixels side by side, texels from s0 and s1, one modulation for both (`mod` in all eight lanes).
+    void pair(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* d, __m128i mod) const {
+        std::uint32_t t0, t1;
+        std::memcpy(&t0, s0, 4);
+        std::memcpy(&t1, s1, 4);
+        const __m128i alphas = _mm_unpacklo_epi64(alphaOnly, alphaOnly);
+        const __m128i texels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t0)), _mm_cvtsi32_si128(int(t1)));
+        __m128i t = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), mod));
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+        const __m128i weight = _mm_or_si128(_mm_andnot_si128(alphas, a), _mm_and_si128(alphas, _mm_set1_epi16(255)));
+        t = div255(_mm_mullo_epi16(t, weight));
+        const __m128i dst = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        __m128i out;
+        if (add) {
+            out = _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphas, t), zero), dst);
+        } else {
+            const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+            const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
+            out = _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+    }
+};
+
+__m128i modulation(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return _mm_set_epi16(0, 0, 0, 0, short(a), short(b), short(g), short(r));
+}
+#endif
+
+// A triangle's edge functions and texture mapping, set up as SDL sets them up.
+struct Setup {
+    SDL_Rect box{};
+    int area = 0;
+    int step[3]{}, down[3]{}, row[3]{}, bias[3]{};
+    long long sx[2]{}, sy[2]{};  // s0 - s2, s1 - s2
+    long long baseX = 0, baseY = 0;  // s2 * area
+};
+
+bool setUp(Corner k[3], const SDL_Rect& clip, Setup* t) {
+    const Point d0 = k[0].d, d1 = k[1].d, d2 = k[2].d;
+    int area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return false;
+    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    t->box = intersect(SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1}, clip);
+    // The texel walk reaches its largest coordinates; SDL keeps them inside the picture.
+    const int maxS = std::max({k[0].s.x, k[1].s.x, k[2].s.x}), minS = std::min({k[0].s.x, k[1].s.x, k[2].s.x});
+    const int maxT = std::max({k[0].s.y, k[1].s.y, k[2].s.y}), minT = std::min({k[0].s.y, k[1].s.y, k[2].s.y});
+    for (int i = 0; i < 3; ++i) {
+        if (maxS > minS && k[i].s.x == maxS) --k[i].s.x;
+        if (maxT > minT && k[i].s.y == maxT) --k[i].s.y;
+    }
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    const int sign = clockwise ? 1 : -1;
+    t->step[0] = sign * ((d1.y - d2.y) * 2);
+    t->step[1] = sign * ((d2.y - d0.y) * 2);
+    t->step[2] = sign * ((d0.y - d1.y) * 2);
+    t->down[0] = sign * ((d2.x - d1.x) * 2);
+    t->down[1] = sign * ((d0.x - d2.x) * 2);
+    t->down[2] = sign * ((d1.x - d0.x) * 2);
+    const int px = t->box.x * 2 + 1, py = t->box.y * 2 + 1;
+    t->row[0] = sign * cross(d1, d2, px, py);
+    t->row[1] = sign * cross(d2, d0, px, py);
+    t->row[2] = sign * cross(d0, d1, px, py);
+    t->bias[0] = topLeft(d1, d2, clockwise) ? 0 : -1;
+    t->bias[1] = topLeft(d2, d0, clockwise) ? 0 : -1;
+    t->bias[2] = topLeft(d0, d1, clockwise) ? 0 : -1;
+    t->sx[0] = k[0].s.x - k[2].s.x;
+    t->sx[1] = k[1].s.x - k[2].s.x;
+    t->sy[0] = k[0].s.y - k[2].s.y;
+    t->sy[1] = k[1].s.y - k[2].s.y;
+    t->baseX = (long long)k[2].s.x * area;
+    t->baseY = (long long)k[2].s.y * area;
+    t->area = area;
+    return true;
+}
+
+// The first and last x (inclusive) of a row inside all three edges; first > last when none.
+void span(const Setup& t, const long long w[3], long long* first, long long* last) {
+    long long lo = 0, hi = t.box.w - 1;
+    for (int i = 0; i < 3; ++i) {
+        const long long e = w[i] + t.bias[i], st = t.step[i];
+        if (st > 0) {
+            lo = std::max(lo, -floorDiv(e, st));  // ceil(-e / st)
+        } else if (st < 0) {
+            hi = std::min(hi, floorDiv(e, -st));
+        } else if (e < 0) {
+            hi = -1;
+        }
+    }
+    *first = lo;
+    *last = hi;
+}
+
+// A quotient and remainder walked along a row: n / area for n growing by a fixed step.
+struct Walk {
+    long long q = 0, r = 0, dq = 0, dr = 0, area = 1;
+    void start(long long n, long long step, long long a) {
+        area = a;
+        q = n / a;
+        r = n % a;
+        dq = floorDiv(step, a);
+        dr = step - dq * a;
+    }
+    void next() {
+        // Without a branch: the carry comes at no steady rhythm.
+        r += dr;
+        const long long carry = r >= area;
+        q += dq + carry;
+        r -= carry * area;
+    }
+};
+
+void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, Corner k[3],
+                  SDL_BlendMode blend) {
+    Setup t;
+    if (!setUp(k, clip, &t) || t.box.w <= 0 || t.box.h <= 0) return;
+    const SDL_Color c0 = k[0].c, c1 = k[1].c, c2 = k[2].c;
+    const bool uniform = sameColour(c0, c1) && sameColour(c1, c2);
+#if defined(__SSE2__)
+    WideBlender blender;
+    blender.add = blend == SDL_BLENDMODE_ADD;
+    const __m128i uniformMod = modulation(c0.r, c0.g, c0.b, c0.a);
+    const __m128i uniformPair = _mm_unpacklo_epi64(uniformMod, uniformMod);
+    auto put = [&](const std::uint8_t* s, std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
+        blender(s, d, modulation(r, g, b, a));
+    };
+    auto putUniform = [&](const std::uint8_t* s, std::uint8_t* d) { blender(s, d, uniformMod); };
+#else
+    Blender blender;
+    blender.add = blend == SDL_BLENDMODE_ADD;
+    blender.modColour = c0.r != 255 || c1.r != 255 || c2.r != 255 || c0.g != 255 || c1.g != 255 ||
+                        c2.g != 255 || c0.b != 255 || c1.b != 255 || c2.b != 255;
+    blender.modAlpha = c0.a != 255 || c1.a != 255 || c2.a != 255;
+    auto put = [&](const std::uint8_t* s, std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
+        blender(s, d, r, g, b, a);
+    };
+    auto putUniform = [&](const std::uint8_t* s, std::uint8_t* d) { blender(s, d, c0.r, c0.g, c0.b, c0.a); };
+#endif
+    const long long stepX = (long long)t.step[0] * t.sx[0] + (long long)t.step[1] * t.sx[1];
+    const long long stepY = (long long)t.step[0] * t.sy[0] + (long long)t.step[1] * t.sy[1];
+    long long w[3] = {t.row[0], t.row[1], t.row[2]};
+    for (int y = 0; y < t.box.h; ++y) {
+        long long first = 0, last = -1;
+        span(t, w, &first, &last);
+        std::uint8_t* out = target.data + std::ptrdiff_t(t.box.y + y) * target.pitch + std::ptrdiff_t(t.box.x) * 4;
+        if (first <= last) {
+            long long w0 = w[0] + first * t.step[0], w1 = w[1] + first * t.step[1];
+            Walk u, v;
+            u.start(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX, stepX, t.area);
+            v.start(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY, stepY, t.area);
+            auto texel = [&] {
+                const std::uint8_t* s = picture.data + std::ptrdiff_t(v.q) * picture.pitch + std::ptrdiff_t(u.q) * 4;
+                u.next();
+                v.next();
+                return s;
+            };
+            long long x = first;
+            if (uniform) {
+#if defined(__SSE2__)
+                for (; x < last; x += 2) {
+                    const std::uint8_t* s0 = texel();
+                    blender.pair(s0, texel(), out + x * 4, uniformPair);
+                }
+#endif
+                for (; x <= last; ++x) putUniform(texel(), out + x * 4);
+            }
+            for (; x <= last; ++x) {
+                const std::uint8_t* s = texel();
+                const long long a0 = w[0] + x * t.step[0], a1 = w[1] + x * t.step[1], a2 = w[2] + x * t.step[2];
+                auto at = [&](unsigned p, unsigned q, unsigned r) {
+                    return unsigned((a0 * p + a1 * q + a2 * r) / t.area);
+                };
+                put(s, out + x * 4, at(c0.r, c1.r, c2.r), at(c0.g, c1.g, c2.g), at(c0.b, c1.b, c2.b),
+                    at(c0.a, c1.a, c2.a));
+            }
+        }
+        for (int i = 0; i < 3; ++i) w[i] += t.down[i];
+    }
+}
+
+// Source over, as SDL's per-pixel alpha blitter does it on x86: a transparent texel leaves the pixel, an
+// opaque one replaces it, the others mix each channel as (s * a >> 8) + (d * (255 - a) >> 8), alpha as
+// (255 * a >> 8) + (d * (255 - a) >> 8).
+void blendPixels(const std::uint8_t* s, std::uint8_t* d, int count) {
+    for (int i = 0; i < count * 4; i += 4) {
+        const unsigned a = s[i + 3];
+        if (a == 0) continue;
+        if (a == 255) {
+            std::memcpy(d + i, s + i, 4);
+            continue;
+        }
+        const unsigned k = 255 - a;
+        for (int c = 0; c < 3; ++c) d[i + c] = std::uint8_t(((s[i + c] * a) >> 8) + ((d[i + c] * k) >> 8));
+        d[i + 3] = std::uint8_t(((255 * a) >> 8) + ((d[i + 3] * k) >> 8));
+    }
+}
+
+#if defined(__SSE2__)
+// Two pixels' channels as 16-bit lanes: `a` their texels' alpha in every lane but alpha's own (255).
+__m128i mixed(__m128i s, __m128i d, __m128i alphaLanes) {
+    const __m128i a = _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF), alphaLanes);
+    const __m128i k = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF), _mm_set1_epi16(0xFF));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, a), 8), _mm_srli_epi16(_mm_mullo_epi16(d, k), 8));
+}
+
+void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i alpha = _mm_and_si128(src, alphaMask);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+        // Pictures are mostly runs of transparent or opaque texels: those need no arithmetic.
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xFFFF) continue;
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), src);
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i lo = mixed(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), alphaLanes);
+        const __m128i hi = mixed(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), alphaLanes);
+        const __m128i blended = _mm_packus_epi16(lo, hi);
+        __m128i out = _mm_andnot_si128(_mm_or_si128(clear, opaque), blended);
+        out = _mm_or_si128(out, _mm_and_si128(clear, dst));
+        out = _mm_or_si128(out, _mm_and_si128(opaque, src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+    blendPixels(s + i * 4, d + i * 4, count - i);
+}
+#else
+void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
+    blendPixels(s, d, count);
+}
+#endif
+
+// `from` (w x h) with its top left at (x, y), within clip, as SDL blits a surface: unmodulated "source
+// over" by its per-pixel alpha blitter, anything else by its general one (the triangles' arithmetic).
+void blitModulated(const Pixels& from, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_Color c,
+                   SDL_BlendMode blend) {
+    const SDL_Rect to = intersect(SDL_Rect{x, y, from.w, from.h}, clip);
+    if (to.w <= 0 || to.h <= 0) return;
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && blend == SDL_BLENDMODE_BLEND;
+#if defined(__SSE2__)
+    WideBlender wide;
+    wide.add = blend == SDL_BLENDMODE_ADD;
+    const __m128i mod = modulation(c.r, c.g, c.b, c.a);
+#else
+    Blender narrow;
+    narrow.add = blend == SDL_BLENDMODE_ADD;
+    narrow.modColour = narrow.modAlpha = true;  // by 255 changes nothing
+#endif
+    for (int row = 0; row < to.h; ++row) {
+        const std::uint8_t* s = from.data + std::ptrdiff_t(to.y - y + row) * from.pitch + std::ptrdiff_t(to.x - x) * 4;
+        std::uint8_t* d = target.data + std::ptrdiff_t(to.y + row) * target.pitch + std::ptrdiff_t(to.x) * 4;
+        if (plain) {
+            blendRow(s, d, to.w);
+            continue;
+        }
+        for (int i = 0; i < to.w; ++i) {
+#if defined(__SSE2__)
+            wide(s + i * 4, d + i * 4, mod);
+#else
+            narrow(s + i * 4, d + i * 4, c.r, c.g, c.b, c.a);
+#endif
+        }
+    }
+}
+
+// An upright quad as SDL draws it: its part of the picture copied, stretched first (by SDL's own linear
+// stretch) when the sizes differ.
+void drawRectCopy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const RectCopy& r,
+                  SDL_BlendMode blend) {
+    const SDL_Rect& s = r.src;
+    if (r.dst.w == s.w && r.dst.h == s.h) {
+        const Pixels part{picture.data + std::ptrdiff_t(s.y) * picture.pitch + std::ptrdiff_t(s.x) * 4, picture.pitch,
+                          s.w, s.h};
+        blitModulated(part, target, clip, r.dst.x, r.dst.y, r.colour, blend);
+        return;
+    }
+    static std::vector<std::uint8_t> stretched;  // reused: one drawing thread
+    stretched.assign(std::size_t(r.dst.w) * std::size_t(r.dst.h) * 4, 0);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data, picture.w, picture.h, 32, picture.pitch,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(stretched.data(), r.dst.w, r.dst.h, 32, r.dst.w * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect part = s;
+    if (from && to) SDL_SoftStretchLinear(from, &part, to, nullptr);
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    blitModulated(Pixels{stretched.data(), r.dst.w * 4, r.dst.w, r.dst.h}, target, clip, r.dst.x, r.dst.y, r.colour,
+                  blend);
+}
+
+}  // namespace
+
+bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* vertices,
+               int vertexCount, const int* indices, int indexCount, SDL_BlendMode blend) {
+    if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return false;
+    if (!picture.data || !target.data) return false;
+    const SDL_Rect inside = intersect(clip, SDL_Rect{0, 0, target.w, target.h});
+    static std::vector<Step> steps;  // reused: batches are drawn on the one drawing thread
+    if (!planBatch(picture, target, inside, vertices, vertexCount, indices, indexCount, &steps)) return false;
+    for (const Step& step : steps) {
+        if (step.copy) {
+            if (step.rect.shown) drawRectCopy(picture, target, inside, step.rect, blend);
+            continue;
+        }
+        Corner k[3];
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Vertex& p = vertices[indices[step.first + j]];
+            k[j].s = Point{int(p.tex_coord.x * float(picture.w)), int(p.tex_coord.y * float(picture.h))};
+            k[j].d = Point{int(p.position.x) * 2, int(p.position.y) * 2};
+            k[j].c = p.color;
+        }
+        drawTriangle(picture, target, inside, k, blend);
+    }
+    return true;
+}
+
+bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend) {
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+#if !defined(__x86_64__) && !defined(__i386__)
+    // Elsewhere SDL blends with other blitters that round their own ways: leave the blend to SDL.
+    if (blend == SDL_BLENDMODE_BLEND) return false;
+#endif
+    if (!picture.data || !target.data) return false;
+    const SDL_Rect inside = intersect(clip, SDL_Rect{0, 0, target.w, target.h});
+    const SDL_Rect to = intersect(SDL_Rect{x, y, picture.w, picture.h}, inside);
+    if (to.w <= 0 || to.h <= 0) return true;
+    const int fromX = to.x - x, fromY = to.y - y;
+    for (int row = 0; row < to.h; ++row) {
+        const std::uint8_t* s = picture.data + std::ptrdiff_t(fromY + row) * picture.pitch + std::ptrdiff_t(fromX) * 4;
+        std::uint8_t* d = target.data + std::ptrdiff_t(to.y + row) * target.pitch + std::ptrdiff_t(to.x) * 4;
+        if (blend == SDL_BLENDMODE_NONE) {
+            std::memcpy(d, s, std::size_t(to.w) * 4);
+            continue;
+        }
+        blendRow(s, d, to.w);
+    }
+    return true;
+}
+
+void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a) {
+    if (!target.data) return;
+    const SDL_Rect to = intersect(intersect(rect, clip), SDL_Rect{0, 0, target.w, target.h});
+    if (to.w <= 0 || to.h <= 0) return;
+    const std::uint8_t pixel[4] = {r, g, b, a};
+    std::uint8_t* first = target.data + std::ptrdiff_t(to.y) * target.pitch + std::ptrdiff_t(to.x) * 4;
+    for (int i = 0; i < to.w; ++i) std::memcpy(first + i * 4, pixel, 4);
+    for (int row = 1; row < to.h; ++row) {
+        std::memcpy(first + std::ptrdiff_t(row) * target.pitch, first, std::size_t(to.w) * 4);
+    }
+}
+
+}  // namespace engine::soft

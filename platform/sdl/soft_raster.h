@@ -1,0 +1,50 @@
+// SoftRaster: the few drawing operations a busy salon frame is made of, done straight into RGBA32 pixels
+// the canvas can reach, to the very bytes SDL's software renderer (SDL 2.26) writes for the same request.
+// SDL draws them one pixel at a time through general code (textured triangles test every pixel of their
+// box and divide twice per pixel; blended copies go through its per-pixel alpha blitter); here each
+// case the game uses has a loop of its own.
+//
+//   soft::Pixels target{surface->pixels, surface->pitch, surface->w, surface->h};
+//   soft::Pixels picture = ...;                        // a locked streaming texture, RGBA32
+//   if (!soft::drawBatch(picture, target, clip, vertices, n, indices, m, SDL_BLENDMODE_ADD)) {
+//       ... SDL_RenderGeometry(...);                   // a case SDL draws another way: leave it to SDL
+//   }
+//
+// What is covered, and drawn the way SDL draws it:
+//   - drawBatch: an indexed batch of textured triangles, vertex colours modulating, BLEND or ADD, nearest
+//     texels (the software renderer never filters triangles). SDL turns two triangles that make an upright
+//     rectangle of one colour into a scaled copy; a batch that has such a pair is refused whole (false,
+//     nothing drawn), as is one SDL would reject or whose arithmetic could overflow.
+//   - copy: a picture 1:1 at whole pixels, unmodulated, NONE (the rows copied) or BLEND (SDL's per-pixel
+//     alpha blitter on x86, which rounds its own way: (s * a >> 8) + (d * (255 - a) >> 8); elsewhere BLEND
+//     is refused).
+//   - fill: a rectangle of one opaque colour (a clear).
+// Every operation keeps to `clip` (target pixels) and to the target. Nothing here owns pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace engine::soft {
+
+// RGBA32 pixels (bytes R, G, B, A), rows `pitch` bytes apart.
+struct Pixels {
+    std::uint8_t* data = nullptr;
+    int pitch = 0;
+    int w = 0, h = 0;
+};
+
+// Draws triangles of `vertices` (pixel positions, texture coordinates over `picture`) taken by `indices`
+// in threes into `target`; false, having drawn nothing, where SDL would draw any of it otherwise.
+bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* vertices,
+               int vertexCount, const int* indices, int indexCount, SDL_BlendMode blend);
+
+// Copies `picture` with its top left at (x, y) of `target`; only NONE and BLEND (false otherwise).
+bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend);
+
+// Sets every pixel of `rect` (within clip and target) to r, g, b, a.
+void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a);
+
+}  // namespace engine::soft
