@@ -463,7 +463,7 @@ void SdlWindowHost::pumpEvents(Application& app) {
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                // The canvas's frame layer lost its pixels with the renderer's targets.
+                // The window's pixels went with the renderer's targets: the next frame is drawn whole.
                 if (canvas_) canvas_->redrawWhole();
                 break;
             case SDL_MOUSEBUTTONDOWN:
