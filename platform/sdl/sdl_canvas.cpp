@@ -253,10 +253,9 @@ void placeTurnedKeptPart(const Texture& texture, float xs[4], float ys[4]) {
 
 }  // namespace
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : host_(renderer), renderer_(renderer) {
     SDL_RendererInfo info{};
-    software_ =
-        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    software_ = host_ && SDL_GetRendererInfo(host_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     setRetaining(true);
     updateMapping();
 }
@@ -270,7 +269,8 @@ SdlCanvas::~SdlCanvas() {
 }
 
 void SdlCanvas::updateMapping() {
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_) != 0) {
+    // The window's output, also while the canvas draws into a layer of its own.
+    if (!host_ || SDL_GetRendererOutputSize(host_, &outputW_, &outputH_) != 0) {
         outputW_ = outputH_ = 0;
     }
     if (rectW_ > 0) {
@@ -290,6 +290,7 @@ void SdlCanvas::beginFrame() {
     stats_.frames = frames;
     aheadSpentMs_ = 0;
     aheadStepped_ = false;
+    frameOpen_ = false;
     updateMapping();
     if (!renderer_) return;
     // The clear waits for the first draw: an opaque picture over the whole output makes it needless.
@@ -307,58 +308,95 @@ void SdlCanvas::beginFrame() {
         SDL_RenderSetViewport(renderer_, nullptr);
     }
     // A frame begun and never ended drew nothing: the target still holds the last one ended.
-    if (retained_) retained_->begin(rectX_, rectY_, outputW_, outputH_, rectW_ > 0);
+    if (retained_) retained_->begin(rectX_, rectY_, outputW_, outputH_, framedTarget());
     frameOpen_ = true;
 }
 
 bool SdlCanvas::targetLayer() {
-    if (!layer_ || layerW_ != outputW_ || layerH_ != outputH_) {
-        dropLayer();
-        retained_->forget();
-        if (outputW_ > 0 && outputH_ > 0)
-            layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, outputW_,
-                                       outputH_);
-        if (layer_) {
-            SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-            layerW_ = outputW_;
-            layerH_ = outputH_;
-        }
-    }
-    if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+    if (layer_ && layerW_ == outputW_ && layerH_ == outputH_) return true;
+    dropLayer();
+    if (outputW_ > 0 && outputH_ > 0)
+        layer_ = SDL_CreateRGBSurfaceWithFormat(0, outputW_, outputH_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (layer_) layerRenderer_ = SDL_CreateSoftwareRenderer(layer_);
+    if (!layerRenderer_) {
         // Without a layer the window's pixels are all there is, and they are not kept.
         log::warn("canvas: no frame layer (%d x %d), frames drawn whole: %s", outputW_, outputH_, SDL_GetError());
         setRetaining(false);
         return false;
     }
-    SDL_RenderSetViewport(renderer_, nullptr);
+    layerW_ = outputW_;
+    layerH_ = outputH_;
+    drawWith(layerRenderer_);
+    surface_ = layer_;
     return true;
 }
 
 void SdlCanvas::showLayer() {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);  // the layer's pixels, all of them
+    SDL_RenderFlush(host_);      // the host's strips land before the frame, never after it
     const SDL_Rect place{rectX_, rectY_, layerW_, layerH_};
-    SDL_RenderCopy(renderer_, layer_, nullptr, &place);
+    SDL_Surface* window = windowSurface();
+    bool shown = false;
+    if (window) {
+        SDL_Rect clip, to = place;
+        SDL_GetClipRect(window, &clip);
+        SDL_SetClipRect(window, nullptr);
+        SDL_SetSurfaceBlendMode(layer_, SDL_BLENDMODE_NONE);
+        shown = SDL_BlitSurface(layer_, nullptr, window, &to) == 0;
+        SDL_SetClipRect(window, &clip);
+    }
+    if (!shown && !showLayerThroughSdl(place)) return;
     const DrawCall* cover = retained_->cover();
     if (!cover) return;
-    SDL_RenderFlush(renderer_);
-    SDL_Surface* window = lockedWindowSurface();
-    const bool laid = window && layCover(*cover, window, rectX_, rectY_, layerW_, layerH_, nullptr);
-    if (window && SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    bool laid = false;
+    if (shown && (!SDL_MUSTLOCK(window) || SDL_LockSurface(window) == 0)) {
+        laid = layCover(*cover, window, rectX_, rectY_, layerW_, layerH_, nullptr);
+        if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    }
     if (laid) return;
     // SDL's own fill, in the frame's place only: the same bytes, at SDL's pace.
-    SDL_RenderSetViewport(renderer_, &place);
-    RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, layerW_, layerH_, true, false);
-    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetViewport(host_, &place);
+    RetainedFrame::drawCall(host_, *cover, nullptr, nullptr, layerW_, layerH_, true, false);
+    SDL_RenderSetViewport(host_, nullptr);
+}
+
+bool SdlCanvas::showLayerThroughSdl(const SDL_Rect& place) {
+    if (!warnedNoWindowSurface_) {
+        log::warn("canvas: the window's pixels cannot be reached (%s); frames go through SDL", SDL_GetError());
+        warnedNoWindowSurface_ = true;
+    }
+    SDL_Texture* copy = SDL_CreateTextureFromSurface(host_, layer_);
+    if (!copy) return false;
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+    SDL_RenderSetViewport(host_, nullptr);
+    const bool ok = SDL_RenderCopy(host_, copy, nullptr, &place) == 0;
+    SDL_DestroyTexture(copy);
+    return ok;
 }
 
 void SdlCanvas::dropLayer() {
-    if (layer_) {
-        if (renderer_ && SDL_GetRenderTarget(renderer_) == layer_) SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_DestroyTexture(layer_);
-    }
+    if (!layer_ && !layerRenderer_) return;
+    drawWith(host_);
+    if (layerRenderer_) SDL_DestroyRenderer(layerRenderer_);
+    if (surface_ == layer_) surface_ = nullptr;
+    SDL_FreeSurface(layer_);
+    layerRenderer_ = nullptr;
     layer_ = nullptr;
     layerW_ = layerH_ = 0;
+}
+
+// Every SDL_Texture belongs to the renderer that made it, and the retained frame's pixels to its target.
+void SdlCanvas::drawWith(SDL_Renderer* renderer) {
+    if (renderer == renderer_) return;
+    frameOpen_ = false;
+    uploads_.clear();
+    stamps_.clear();
+    kept_.reset();
+    keptBytes_ = 0;
+    covered_ = false;
+    beneath_.reset();
+    if (retained_) retained_->clear();
+    renderer_ = renderer;
 }
 
 void SdlCanvas::clearNow() {
@@ -396,7 +434,7 @@ void SdlCanvas::endFrame() {
 
 void SdlCanvas::drawDirect() {
     SDL_Surface* const out = surface_;
-    const bool byHand = out && rectW_ <= 0 && out->w == outputW_ && out->h == outputH_ &&
+    const bool byHand = out && !framedTarget() && out->w == outputW_ && out->h == outputH_ &&
                         out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out);
     retained_->setCoverApart(byHand);
     retained_->plan();
@@ -459,11 +497,9 @@ void SdlCanvas::copyBeneath(const std::vector<SDL_Rect>& rects, bool save) {
     }
 }
 
-SDL_Surface* SdlCanvas::lockedWindowSurface() {
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return nullptr;
-    return s;
+SDL_Surface* SdlCanvas::windowSurface() const {
+    SDL_Window* window = host_ ? SDL_RenderGetWindow(host_) : nullptr;
+    return window ? SDL_GetWindowSurface(window) : nullptr;
 }
 
 bool SdlCanvas::layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
@@ -495,7 +531,7 @@ void SdlCanvas::setRetaining(bool on) {
         if (!retained_) retained_ = std::make_unique<RetainedFrame>();
         retained_->setDrawer(&SdlCanvas::drawSoftly, this);
         retained_->setKeeper(&SdlCanvas::keepPixelsOf, this);
-        layered_ = SDL_RenderGetWindow(renderer_) != nullptr;
+        layered_ = SDL_RenderGetWindow(host_) != nullptr;
     } else {
         retained_.reset();
         kept_.reset();
@@ -516,7 +552,7 @@ void SdlCanvas::emit(DrawCall call, const SDL_Vertex* vertices, int vertexCount,
         call.vertexCount = vertexCount;
         call.indexCount = indices ? indexCount : 0;
         if (drawSoft(call, vertices, indices, nullptr)) return;
-        RetainedFrame::drawCall(renderer_, call, vertices, indices, outputW_, outputH_, rectW_ > 0, false);
+        RetainedFrame::drawCall(renderer_, call, vertices, indices, outputW_, outputH_, framedTarget(), false);
         return;
     }
     if (call.texture) {
@@ -554,7 +590,7 @@ bool unmodulated(const DrawCall& c) {
 
 // Only the whole surface, as the renderer's own target: a framed output or a render target is SDL's.
 bool SdlCanvas::drawsOwnPixels() const {
-    return surface_ && rectW_ <= 0 && surface_->w == outputW_ && surface_->h == outputH_ &&
+    return surface_ && !framedTarget() && surface_->w == outputW_ && surface_->h == outputH_ &&
            surface_->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surface_) &&
            SDL_GetRenderTarget(renderer_) == nullptr;
 }

@@ -41,12 +41,15 @@
 // the retained frame where the target's pixels were replaced by someone else.
 //
 // Frame layer. SDL promises nothing of a window's pixels after a present, so a window's software
-// renderer draws the frame into a render-target texture of the canvas's own (the layer: the frame's back
-// buffer, output size, RGBA32 like every upload so SDL blends them on its same-format path), retains it
-// there, and endFrame copies it 1:1, unblended, to its place in the window; the host then draws its
-// backdrop strips, reads photos from the window and presents. The layer is made again, and the frame
-// drawn whole, when the output's size changes. GPU renderers draw every frame whole, straight into the
-// window.
+// renderer has the canvas draw the frame into a surface of its own (the layer: the frame's back buffer,
+// output size, RGBA32 like every upload so SDL blends them on its same-format path) through a software
+// renderer of its own made for that surface. Every upload and every draw of the canvas then goes to that
+// renderer, and the canvas draws into the layer's pixels itself as it does into a surface it is handed
+// (setSurface). endFrame copies the layer 1:1, unblended, to its place in the window's surface, once what
+// the host queued on the window's renderer (its backdrop strips) is drawn; the host then reads photos
+// from the window and presents. The layer and its renderer are made again, and the frame drawn
+// whole, when the output's size changes; the uploads made with the old renderer go with it and are made
+// again on their next draw. GPU renderers draw every frame whole, straight into the window.
 //
 // The fade's cover. A frame closing with a blended fill of the whole output (retained_frame.h, Cover) has
 // the fill laid by the canvas over the pixels it shows, in one pass of its own, so the retained frame
@@ -135,7 +138,9 @@ class SdlCanvas : public Canvas {
     // filling it a band of rows at a time. The first step of a frame always goes, so 0 is one step a frame.
     void setAheadBudget(double ms) { aheadBudgetMs_ = ms > 0 ? ms : 0.0; }
 
-    SDL_Renderer* renderer() const { return renderer_; }
+    // The renderer the canvas was made with (on a window's software renderer it draws with the layer's
+    // own, see Frame layer).
+    SDL_Renderer* renderer() const { return host_; }
     // The surface the renderer draws into, when it is a software renderer made for one
     // (SDL_CreateSoftwareRenderer): the canvas makes passes of its own over those pixels (see The fade's
     // cover), draws the calls it has its own code for (soft_raster.h: triangle batches, 1:1 copies,
@@ -157,7 +162,7 @@ class SdlCanvas : public Canvas {
     void setRetaining(bool on);
     // Every byte this canvas holds for the pictures it drew (DeviceTexture::bytes).
     std::size_t textureBytes() const { return uploads_.bytes(); }
-    // The frame layer's bytes (see Frame layer above): a back buffer, not a picture; 0 without one.
+    // The frame layer's pixel bytes (see Frame layer above): a back buffer, not a picture; 0 without one.
     std::size_t layerBytes() const { return std::size_t(layerW_) * std::size_t(layerH_) * 4; }
     // Appends every SDL request from now on to *calls (null stops). Costs a copy per draw; for benchmarks.
     void recordCalls(std::vector<Call>* calls) { calls_ = calls; }
@@ -169,19 +174,25 @@ class SdlCanvas : public Canvas {
     struct UploadSlot;
 
     void updateMapping();
-    // Points the renderer at the frame layer, made at the output's size first if need be; false (and
-    // frames are no longer retained) if SDL cannot make one.
+    // Draws with the frame layer's renderer, the layer made at the output's size first if need be; false
+    // (and frames are no longer retained) if SDL cannot make one.
     bool targetLayer();
-    // Copies the finished frame from the layer to its place in the window.
+    // Copies the finished frame from the layer to its place in the window, and lays the cover over it.
     void showLayer();
+    // The layer by SDL's own copy, where the window's surface cannot be had; false if that fails too.
+    bool showLayerThroughSdl(const SDL_Rect& place);
+    // Frees the layer and its renderer, with every upload made with it; the canvas draws with host_ again.
     void dropLayer();
+    // Draws with `renderer` from now on; the uploads and retained pixels of the last one go.
+    void drawWith(SDL_Renderer* renderer);
+    // Whether the output is a part of the renderer drawn with (a framed window drawn without a layer).
+    bool framedTarget() const { return rectW_ > 0 && renderer_ == host_; }
     // endFrame's retained draw into the renderer's own surface, the cover kept apart where it can be.
     void drawDirect();
     // Copies rectangles between the surface and beneath_ (`save`: into beneath_).
     void copyBeneath(const std::vector<SDL_Rect>& rects, bool save);
-    // The window's surface, locked for the cover to be laid over it by hand; null if there is none or it
-    // cannot be locked.
-    SDL_Surface* lockedWindowSurface();
+    // The window's surface; null if there is none.
+    SDL_Surface* windowSurface() const;
     // Lays `cover` over w x h pixels at (x, y) of `surface`, from `from` (w x h pixels, 4 a pixel) or,
     // when null, over the surface's own; false if the surface's pixel format is not one it knows.
     static bool layCover(const DrawCall& cover, SDL_Surface* surface, int x, int y, int w, int h,
@@ -233,7 +244,8 @@ class SdlCanvas : public Canvas {
     // Before a texture's pixels change or it goes: the deferred calls that use it are drawn first.
     void beforeTextureChange(SDL_Texture* texture, bool destroyed);
 
-    SDL_Renderer* renderer_;
+    SDL_Renderer* const host_;  // as given; never owned
+    SDL_Renderer* renderer_;     // what the canvas draws with: host_, or the layer's renderer
     // The surface as the retained frame's calls that stand still leave it (keptBytes_ of it are made).
     std::unique_ptr<PixelBuffer> kept_;
     std::size_t keptBytes_ = 0;
@@ -245,11 +257,13 @@ class SdlCanvas : public Canvas {
     Stats stats_;
     std::vector<Call>* calls_ = nullptr;
     std::unique_ptr<RetainedFrame> retained_;  // null: every call is drawn as it comes
-    bool layered_ = false;                     // retained_ draws into layer_ (a window's software renderer)
-    SDL_Texture* layer_ = nullptr;
+    bool layered_ = false;                     // retained_ draws into the layer (a window's software renderer)
+    SDL_Surface* layer_ = nullptr;             // owned, with layerRenderer_ made for it
+    SDL_Renderer* layerRenderer_ = nullptr;
     int layerW_ = 0, layerH_ = 0;
+    bool warnedNoWindowSurface_ = false;
     bool frameOpen_ = false;                   // between beginFrame and endFrame
-    SDL_Surface* surface_ = nullptr;           // setSurface
+    SDL_Surface* surface_ = nullptr;           // setSurface, or the layer while there is one
     // While frames are covered off screen: the surface shows them covered, beneath_ holds the pixels
     // under the cover (the retained frame's): outputW_ x outputH_, in the surface's pixel format.
     bool covered_ = false;

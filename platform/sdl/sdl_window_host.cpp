@@ -83,6 +83,15 @@ void fitToDisplay(int* w, int* h) {
     *h = fh;
 }
 
+// SDL would show a software renderer's frames through a texture of a GPU renderer of its own; X11 takes
+// them straight from shared memory, which spares an upload and a draw of the whole window per frame -
+// most of an idle frame where that GPU renderer is itself in software. A setting in the environment wins.
+void preferNativeFramebuffer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
+
 }  // namespace
 
 bool parseWindowSize(const std::string& text, int* width, int* height) {
@@ -179,7 +188,10 @@ bool SdlWindowHost::createRenderer() {
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!renderer_) log::print("window", "no GPU renderer (%s); using software", SDL_GetError());
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        preferNativeFramebuffer();
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         log::warn("window: no renderer: %s", SDL_GetError());
         return false;
@@ -463,7 +475,7 @@ void SdlWindowHost::pumpEvents(Application& app) {
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                // The canvas's frame layer lost its pixels with the renderer's targets.
+                // The window's pixels went with the renderer's targets: the next frame is drawn whole.
                 if (canvas_) canvas_->redrawWhole();
                 break;
             case SDL_MOUSEBUTTONDOWN:
