@@ -237,22 +237,7 @@ struct WideBlender {
         std::uint32_t texel, pixel;
         std::memcpy(&texel, s, 4);
         std::memcpy(&pixel, d, 4);
-        __m128i t = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel)), zero), mod));
-        // Colour weighted by its alpha; alpha by 255 (itself).
-        const __m128i a = _mm_shufflelo_epi16(t, 0xFF);
-        const __m128i weight = _mm_or_si128(_mm_andnot_si128(alphaOnly, a), _mm_and_si128(alphaOnly, _mm_set1_epi16(255)));
-        t = div255(_mm_mullo_epi16(t, weight));
-        const __m128i dst = _mm_cvtsi32_si128(int(pixel));
-        __m128i out;
-        if (add) {
-            // Alpha stays the target's: add nothing to it.
-            out = _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphaOnly, t), zero), dst);
-        } else {
-            const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
-            const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
-            out = _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
-        }
-        pixel = std::uint32_t(_mm_cvtsi128_si32(out));
+        pixel = std::uint32_t(_mm_cvtsi128_si32(mix(_mm_cvtsi32_si128(int(texel)), _mm_cvtsi32_si128(int(pixel)), mod)));
         std::memcpy(d, &pixel, 4);
     }
     // Two pixels side by side, texels from s0 and s1, one modulation for both (`mod` in all eight lanes).
@@ -260,22 +245,26 @@ struct WideBlender {
         std::uint32_t t0, t1;
         std::memcpy(&t0, s0, 4);
         std::memcpy(&t1, s1, 4);
-        const __m128i alphas = _mm_unpacklo_epi64(alphaOnly, alphaOnly);
         const __m128i texels = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t0)), _mm_cvtsi32_si128(int(t1)));
+        const __m128i dst = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), mix(texels, dst, mod));
+    }
+
+  private:
+    // The blend of the (one or two) texels and target pixels in the low 64 bits; lanes of a missing second
+    // pixel are zero and come out zero.
+    __m128i mix(__m128i texels, __m128i dst, __m128i mod) const {
+        const __m128i alphas = _mm_unpacklo_epi64(alphaOnly, alphaOnly);
         __m128i t = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), mod));
+        // Colour weighted by its alpha; alpha by 255 (itself).
         const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
         const __m128i weight = _mm_or_si128(_mm_andnot_si128(alphas, a), _mm_and_si128(alphas, _mm_set1_epi16(255)));
         t = div255(_mm_mullo_epi16(t, weight));
-        const __m128i dst = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
-        __m128i out;
-        if (add) {
-            out = _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphas, t), zero), dst);
-        } else {
-            const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
-            const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
-            out = _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+        // Added, alpha stays the target's: add nothing to it.
+        if (add) return _mm_adds_epu8(_mm_packus_epi16(_mm_andnot_si128(alphas, t), zero), dst);
+        const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+        const __m128i kept = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), k));
+        return _mm_packus_epi16(_mm_add_epi16(t, kept), zero);
     }
 };
 
