@@ -47,6 +47,10 @@ Ptr<Texture> TextureCache::store(const std::string& file, DecodedPicture&& d, st
     return texture;
 }
 
+void TextureCache::returnReleasedMemory() {
+    Texture::returnReleasedMemory();
+}
+
 Ptr<Texture> TextureCache::get(const std::string& file) {
     Texture::returnReleasedMemory();
     auto it = textures_.find(file);

@@ -78,6 +78,10 @@ class TextureCache {
     void setTrimming(bool on) { trim_ = on; }
     bool trimming() const { return trim_; }
 
+    // Hands the memory of released pictures back to the system once enough has gone; every lookup does
+    // too. The Director calls it between frames.
+    void returnReleasedMemory();
+
     // Called after every removeAllTextures, so caches built on textures (particle definitions) empty too.
     void addPurgeObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
 
