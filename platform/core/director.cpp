@@ -156,6 +156,7 @@ void Director::mainLoop(float dt) {
     const bool calm = !isInTransition();
     setNextScene(paused_ ? 0.0f : dt);
     if (canvas_) drawScene();
+    textures_.startBackgroundWorkers();
     // Objects released at the end of a frame may release others: take the pool out first.
     while (!releasePool_.empty()) {
         std::vector<Ptr<Object>> pool;

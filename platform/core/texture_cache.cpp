@@ -112,10 +112,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     for (detail::PendingPicture& p : pending) store(p.file, std::move(p.picture), std::move(p.bytes));
 }
 
-void TextureCache::beginBackgroundLoading() {
+void TextureCache::beginBackgroundLoading(Workers start) {
     if (loader_) return;
-    loader_ =
-        std::make_unique<detail::TextureLoader>(detail::loaderThreadCount(loaderThreads_, ~std::size_t(0)));
+    loader_ = std::make_unique<detail::TextureLoader>(detail::loaderThreadCount(loaderThreads_, ~std::size_t(0)),
+                                                      start == Workers::afterFrame);
+}
+
+void TextureCache::startBackgroundWorkers() {
+    if (loader_) loader_->start();
 }
 
 void TextureCache::finishBackgroundLoading() {

@@ -61,7 +61,13 @@ class TextureCache {
     std::vector<std::string> names() const;
 
     // See Background loading above. Calls do not nest: a second begin while a batch runs does nothing.
-    void beginBackgroundLoading();
+    // When the workers start: at once, or once the frame that began the batch is over (the Director's
+    // end of frame, startBackgroundWorkers), so that a screen built in a tap's frame has the CPUs to itself
+    // while it is built and the frame is drawn. A picture needed before then is decoded where it is
+    // needed, as always; finishing the batch starts them too.
+    enum class Workers { now, afterFrame };
+    void beginBackgroundLoading(Workers start = Workers::now);
+    void startBackgroundWorkers();
     void finishBackgroundLoading();
     bool isLoadingInBackground() const { return loader_ != nullptr; }
     // Pictures of the running batch whose decoding has not ended yet (0 without a batch).
