@@ -2,7 +2,9 @@
 // SDL_malloc and zeroes them at once. A freed picture's memory goes back to the system (the texture cache
 // keeps glibc's mmap threshold low), so a large block is a fresh mapping every time, and that zeroing
 // takes a page fault every 4 KB: some 770 faults, 2-3 ms, for a 768 x 1024 picture, all in the frame
-// that uploads it. Laid on 2 MB pages, the same block costs two faults.
+// that uploads it. Laid on 2 MB pages, the same block costs two faults. (In a virtual machine that hands
+// free 2 MB blocks back to its host, a huge page taken a few seconds after the last one was freed comes
+// back cold, and filling it can cost as much as the small faults did.)
 //
 //   engine::installSdlMemory();   // once, before SDL makes anything (hosts do it; again is a no-op)
 //
