@@ -41,7 +41,7 @@ std::size_t opaqueBoxOf(const std::string& name, const Texture& t) {
         std::string error;
         return decodePng(bytes->data(), bytes->size(), &w, &h, &rgba, &error) ? opaqueBoxBytes(w, h, rgba) : 0;
     }
-    return t.isTrimmed() ? 0 : opaqueBoxBytes(t.width(), t.height(), t.pixels());
+    return t.isTrimmed() ? 0 : opaqueBoxBytes(t.width(), t.height(), toByteVector(t.pixels()));
 }
 
 // The scripted tour: the salon entered through the title's fade, then everything it can show, drawn.

@@ -71,7 +71,7 @@ class Texture : public Object {
     Size size() const { return Size(float(width_), float(height_)); }
     bool isPlaceholder() const;
     // The kept part: storedBox().width * storedBox().height * 4 bytes, top row first.
-    const std::vector<std::uint8_t>& pixels() const;
+    const PixelBytes& pixels() const;
     const Box& storedBox() const;
     bool isTrimmed() const;
 
@@ -115,7 +115,7 @@ class Texture : public Object {
     int width_ = 0, height_ = 0;
     mutable bool placeholder_ = false;
     mutable Box box_;
-    mutable std::vector<std::uint8_t> rgba_;
+    mutable PixelBytes rgba_;
     mutable UploadPixels prepared_;  // from the worker; empty once handed out or without one
     // The file the pixels came from (empty: made in memory, or a placeholder) and how it was decoded.
     mutable std::vector<std::uint8_t> file_;
