@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #endif
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -41,6 +42,8 @@ struct Arena {
     std::vector<Chunk> chunks;
     bool refuse = false;
 };
+
+std::atomic<int> g_fill{-1};
 
 Arena& arena() {
     static Arena* a = new Arena;
@@ -118,15 +121,22 @@ bool takeFromChunk(Arena& a, std::uint8_t* p, std::size_t bytes) {
     return false;
 }
 
-}  // namespace
-
-void* allocate(std::size_t bytes) {
+void* place(std::size_t bytes) {
     if (kChunked && bytes >= kChunkedFrom) {
         Arena& a = arena();
         std::lock_guard<std::mutex> lock(a.mutex);
         if (void* p = placeInChunk(a, roundUp(bytes, kAlign))) return p;
     }
     return ::operator new(bytes);
+}
+
+}  // namespace
+
+void* allocate(std::size_t bytes) {
+    void* p = place(bytes);
+    const int fill = g_fill.load(std::memory_order_relaxed);
+    if (fill >= 0) std::memset(p, fill, bytes);
+    return p;
 }
 
 void release(void* p, std::size_t bytes) noexcept {
@@ -153,6 +163,8 @@ Stats stats() {
 }
 
 bool chunksAvailable() { return kChunked; }
+
+void fillForTesting(int byte) { g_fill.store(byte < 0 || byte > 255 ? -1 : byte); }
 
 void refuseChunksForTesting(bool refuse) {
     Arena& a = arena();

@@ -53,6 +53,9 @@ Stats stats();
 bool chunksAvailable();
 // For tests: every mapping of a new chunk fails while set, as if the system refused it.
 void refuseChunksForTesting(bool refuse);
+// For tests: every allocation comes filled with `byte` (0 to 255; -1, the default, leaves it as it is), so
+// a byte nobody wrote shows as a difference between two fills.
+void fillForTesting(int byte);
 
 }  // namespace pixel_memory
 
