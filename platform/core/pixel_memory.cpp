@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t kChunkedFrom = 64u << 10;
 constexpr std::size_t kChunkBytes = 2u << 20;  // a huge page
-constexpr std::size_t kPage = 4096;
 constexpr std::size_t kAlign = 64;  // a cache line: rows of neighbouring pictures never share one
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
@@ -52,6 +51,7 @@ Arena& arena() {
 
 #ifndef SALON_PIXELS_ON_HEAP
 constexpr bool kChunked = true;
+constexpr std::size_t kPage = 4096;
 
 // `size` bytes (a multiple of kChunkBytes) aligned to kChunkBytes, marked for huge pages; null if refused.
 std::uint8_t* mapChunk(std::size_t size) {
