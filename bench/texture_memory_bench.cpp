@@ -162,6 +162,10 @@ int main() {
                 kept / mib, double(kept) / double(boxes));
     std::printf("  %-44s %8.2f MiB  (%.2f x the boxes)\n", "untrimmed pictures, for reference", whole / mib,
                 double(whole) / double(boxes));
+    const pixel_memory::Stats chunks = pixel_memory::stats();
+    std::printf("  %-44s %8.2f MiB  (%.2f MiB of pictures in %zu chunks of %.2f MiB)\n",
+                "pixel memory resident, of the CPU copies", chunks.residentBytes / mib, chunks.liveBytes / mib,
+                chunks.chunks, chunks.mappedBytes / mib);
     const bool ok = bench::verdict("salon texture memory (backend + CPU) / opaque bounding boxes",
                                    double(backend + cpu) / double(boxes), 1.1);
     return ok ? 0 : 1;

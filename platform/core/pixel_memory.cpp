@@ -33,6 +33,7 @@ struct Chunk {
     std::size_t size = 0;
     std::size_t used = 0;  // pictures are placed one after another from the base up to here
     std::size_t live = 0;  // bytes of the pictures still in it
+    bool tailReturned = false;  // the pages past `used` went back when a picture did not fit there
 };
 
 // The chunks, under one lock. Never destroyed, so a picture held by a static object can still go at exit.
@@ -71,6 +72,14 @@ std::uint8_t* mapChunk(std::size_t size) {
 
 void unmapChunk(const Chunk& c) { ::munmap(c.base, c.size); }
 
+std::size_t residentBytes(const Chunk& c) {
+    std::vector<unsigned char> pages(c.size / kPage);
+    if (::mincore(c.base, c.size, pages.data()) != 0) return 0;
+    std::size_t n = 0;
+    for (unsigned char v : pages) n += v & 1u;
+    return n * kPage;
+}
+
 // The whole pages of a freed picture's bytes go back to the system; its neighbours keep theirs.
 void giveBackPages(std::uint8_t* p, std::size_t bytes) {
     const std::uintptr_t from = roundUp(reinterpret_cast<std::uintptr_t>(p), kPage);
@@ -81,13 +90,20 @@ void giveBackPages(std::uint8_t* p, std::size_t bytes) {
 constexpr bool kChunked = false;
 std::uint8_t* mapChunk(std::size_t) { return nullptr; }
 void unmapChunk(const Chunk&) {}
+std::size_t residentBytes(const Chunk&) { return 0; }
 void giveBackPages(std::uint8_t*, std::size_t) {}
 #endif
 
-// Room for `bytes` (rounded) in a chunk, mapping a new one if none has it; null if the system refuses.
+// Room for `bytes` (rounded) in a chunk, mapping a new one if none has it; null if the system refuses. A
+// chunk passed over keeps its unused end only as address space: its pages go back (the first write to the
+// chunk faulted in a whole huge page) and come again one by one if a smaller picture lands there later.
 void* placeInChunk(Arena& a, std::size_t bytes) {
     for (Chunk& c : a.chunks) {
-        if (c.size - c.used < bytes) continue;
+        if (c.size - c.used < bytes) {
+            if (!c.tailReturned) giveBackPages(c.base + c.used, c.size - c.used);
+            c.tailReturned = true;
+            continue;
+        }
         std::uint8_t* p = c.base + c.used;
         c.used += bytes;
         c.live += bytes;
@@ -97,7 +113,7 @@ void* placeInChunk(Arena& a, std::size_t bytes) {
     const std::size_t size = roundUp(bytes, kChunkBytes);
     std::uint8_t* base = mapChunk(size);
     if (!base) return nullptr;
-    a.chunks.push_back(Chunk{base, size, bytes, bytes});
+    a.chunks.push_back(Chunk{base, size, bytes, bytes, false});
     return base;
 }
 
@@ -111,11 +127,11 @@ bool takeFromChunk(Arena& a, std::uint8_t* p, std::size_t bytes) {
             unmapChunk(c);
             a.chunks[i] = a.chunks.back();
             a.chunks.pop_back();
-        } else if (p + bytes == c.base + c.used) {
-            c.used -= bytes;
-        } else {
-            giveBackPages(p, bytes);
+            return true;
         }
+        giveBackPages(p, bytes);
+        // The last picture of the used part makes room for the next one.
+        if (p + bytes == c.base + c.used) c.used -= bytes;
         return true;
     }
     return false;
@@ -157,7 +173,8 @@ Stats stats() {
         ++s.chunks;
         s.mappedBytes += c.size;
         s.liveBytes += c.live;
-        s.tailBytes += c.size - c.used;
+        s.tailBytes += c.tailReturned ? 0 : c.size - c.used;
+        s.residentBytes += residentBytes(c);
     }
     return s;
 }

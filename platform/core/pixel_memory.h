@@ -15,10 +15,12 @@
 //
 // Memory given back. A chunk goes back to the system as soon as its last picture goes. A picture freed
 // while others still live in its chunk gives back its whole pages at once (the partial pages at its two
-// ends stay with its neighbours), and a picture freed at the end of a chunk's used part lets the next
-// picture reuse the space. So what the chunks hold beyond the live pictures' bytes is bounded: at most
-// 8 KB a freed picture in a chunk that still lives, plus the unused tail of each live chunk (under 2 MB;
-// all chunks' tails are listed by stats()). Nothing is kept in reserve once freed.
+// ends stay with its neighbours), and one freed at the end of the chunk's used part also lets the next
+// picture take its place. The first write to a chunk faults in a whole huge page, unused end included;
+// once a picture does not fit in that end and goes elsewhere, the end's pages go back too (a smaller
+// picture may still land there later, in fresh pages). So beyond the live pictures' bytes the chunks hold
+// at most the unused end of the newest chunk (under 2 MB) and two partial pages a live picture; stats()
+// tells. Nothing is kept in reserve once freed.
 //
 // Where it cannot be had. In the browser (no madvise), under AddressSanitizer (which checks only memory
 // it hands out itself), and whenever the system refuses a mapping, every picture comes from the ordinary
@@ -45,7 +47,8 @@ struct Stats {
     std::size_t chunks = 0;       // mappings of 2 MB multiples
     std::size_t mappedBytes = 0;  // their sizes together
     std::size_t liveBytes = 0;    // the pictures in them
-    std::size_t tailBytes = 0;    // the never used ends of the chunks
+    std::size_t tailBytes = 0;    // the unused ends of chunks not yet handed back (see above)
+    std::size_t residentBytes = 0;  // what of the chunks is in memory, as the system counts it
 };
 Stats stats();
 

@@ -54,7 +54,7 @@ TEST(PixelMemory, PicturesFollowEachOtherInAChunkAndAChunkGoesWithItsLastPicture
     EXPECT_EQ(s.chunks, 2u);
     EXPECT_EQ(s.mappedBytes, 2 * kChunk);
     EXPECT_EQ(s.liveBytes, live);
-    EXPECT_EQ(s.tailBytes, 2 * kChunk - live);
+    EXPECT_EQ(s.tailBytes, kChunk - 1536 * kKB) << "only the newest chunk keeps its unused end";
     // Small pictures stay on the heap.
     PixelBytes small(16 * kKB);
     EXPECT_EQ(pixel_memory::stats().liveBytes, live);
@@ -87,7 +87,7 @@ int residentPages(std::uintptr_t p, std::size_t bytes) {
     return int(std::count_if(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; }));
 }
 
-TEST(PixelMemory, AFreedPictureHandsItsPagesBackWhileItsNeighboursStay) {
+TEST(PixelMemory, FreedPicturesAndPassedOverEndsHandTheirPagesBack) {
     REQUIRE_QUIET_ARENA();
     PixelBytes a(512 * kKB, 1), b(512 * kKB, 2), c(512 * kKB, 3);
     const std::uintptr_t bAt = at(b), chunk = at(a);
@@ -96,8 +96,19 @@ TEST(PixelMemory, AFreedPictureHandsItsPagesBackWhileItsNeighboursStay) {
     EXPECT_EQ(residentPages(bAt, 512 * kKB), 0);
     EXPECT_EQ(a[512 * kKB - 1], 1);
     EXPECT_EQ(c[0], 3);
+    // A picture too large for the rest of the chunk passes it over, and the rest goes back.
+    const std::uintptr_t rest = at(c) + 512 * kKB;
+    const int restBefore = residentPages(rest, chunk + kChunk - rest);
+    PixelBytes large(1 * kMB, 4);
+    EXPECT_NE(at(large) / kChunk, chunk / kChunk);
+    EXPECT_EQ(residentPages(rest, chunk + kChunk - rest), 0) << "of " << restBefore;
+    // A smaller one still lands there, its pages faulted in afresh.
+    PixelBytes small(256 * kKB, 5);
+    EXPECT_EQ(at(small), rest);
+    EXPECT_EQ(small[256 * kKB - 1], 5);
     PixelBytes().swap(a);
     PixelBytes().swap(c);
+    PixelBytes().swap(small);
     EXPECT_EQ(residentPages(chunk, kChunk), -1) << "the chunk itself is gone";
 }
 #endif
