@@ -1,6 +1,7 @@
 // Texture: one decoded picture (straight-alpha RGBA8) with its size in points (one pixel of the picture
-// is one point), held in pixel memory (pixel_memory.h). Textures are reference counted (Ptr<Texture>): the texture cache (texture_cache.h) holds
-// one reference to every texture it loaded, sprites and particle systems hold their own.
+// is one point), held in pixel memory (pixel_memory.h). Textures are reference counted (Ptr<Texture>):
+// the texture cache (texture_cache.h) holds one reference to every texture it loaded, sprites and
+// particle systems hold their own.
 //
 // Trimming. A texture may keep only the part of its picture that shows something (see the kept box in
 // texture_decode.h). It still has the size of the whole picture - width(), height() and size(), and so
