@@ -40,7 +40,7 @@ namespace engine {
 struct SdlCanvas::UploadSlot {
     bool tried = false;
     SDL_Texture* texture = nullptr;
-    std::vector<std::uint8_t> pending;
+    PixelBytes pending;
     int filledRows = 0;
 };
 
@@ -105,10 +105,10 @@ std::vector<SDL_Vertex>& vertexScratch() {
 }
 
 // The kept part of a picture put back into a transparent picture of the whole size.
-std::vector<std::uint8_t> wholePicture(const Texture& texture, const std::vector<std::uint8_t>& kept) {
+PixelBytes wholePicture(const Texture& texture, const PixelBytes& kept) {
     const Texture::Box& box = texture.storedBox();
     const int w = texture.width(), h = texture.height();
-    std::vector<std::uint8_t> full(std::size_t(w) * h * 4, 0);
+    PixelBytes full(std::size_t(w) * h * 4, 0);
     const std::size_t row = std::size_t(box.width) * 4;
     for (int y = 0; y < box.height; ++y) {
         std::copy_n(&kept[std::size_t(y) * row], row, &full[(std::size_t(box.y + y) * w + box.x) * 4]);
@@ -720,7 +720,7 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     return slot.texture;
 }
 
-SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels) {
+SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, PixelBytes* pixels) {
     const Texture::Box& box = texture.storedBox();
     const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
     // Usually made by a worker right after decoding; the opacity comes with them, so it is known before
@@ -763,7 +763,7 @@ void SdlCanvas::fillRows(UploadSlot& slot, double budgetMs) {
         ++stats_.bands;
         if (budgetMs >= 0 && msSince(start) >= budgetMs) break;
     }
-    if (slot.filledRows >= h) std::vector<std::uint8_t>().swap(slot.pending);
+    if (slot.filledRows >= h) PixelBytes().swap(slot.pending);
 }
 
 // Ahead of its first draw, a picture is uploaded only once its worker is done with it, and only while
@@ -796,7 +796,7 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
         if (!e->tinted) return nullptr;
         SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
-        e->bled = texture.uploadPixels().rgba;
+        e->bled = toByteVector(texture.uploadPixels().rgba);
         texture.releasePixels();
     }
     if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
@@ -854,7 +854,7 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, C
 bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Color4 tint) {
     const Upload::Look look{w, h, tint};
     const int keptW = texture.storedBox().width, keptH = texture.storedBox().height;
-    std::vector<std::uint8_t> source = texture.uploadPixels().rgba;
+    std::vector<std::uint8_t> source = toByteVector(texture.uploadPixels().rgba);
     if (!isWhite(look.tint)) {
         const std::vector<std::uint8_t> plain = source;
         writeTinted(plain, keptW, keptH, look.tint, source.data(), keptW * 4);

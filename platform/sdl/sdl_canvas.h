@@ -66,6 +66,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/device_texture.h"
+#include "platform/core/pixel_memory.h"
 #include "platform/core/types.h"
 
 struct SDL_FRect;
@@ -208,7 +209,7 @@ class SdlCanvas : public Canvas {
     SDL_Texture* textureFor(const Texture& texture, bool whole);
     // Makes the SDL texture and hands its pixels to *pixels, to be filled in (fillRows); null if the
     // picture cannot be uploaded.
-    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels);
+    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, PixelBytes* pixels);
     // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
     // one band) or, below 0, to the end.
     void fillRows(UploadSlot& slot, double budgetMs);
