@@ -775,11 +775,17 @@ void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     whole = whole && texture.isTrimmed();
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (slot.tried && slot.pending.empty()) return;
-    const Uint64 start = SDL_GetPerformanceCounter();
     const bool made = !slot.tried;
+    // Making a texture is one step that cannot be cut (the memory for it is found and cleared): one that
+    // would go well past the share waits for a frame it can start.
+    const double bytes = whole ? double(texture.width()) * texture.height() * 4
+                               : double(texture.storedBox().width) * texture.storedBox().height * 4;
+    if (made && aheadStepped_ && aheadSpentMs_ + bytes * makeMsPerByte_ > aheadBudgetMs_) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
     if (made) {
         slot.tried = true;
         slot.texture = makeSdlTexture(texture, whole, &slot.pending);
+        if (bytes >= 65536) makeMsPerByte_ = 0.75 * makeMsPerByte_ + 0.25 * msSince(start) / bytes;
     }
     const double left = aheadBudgetMs_ - aheadSpentMs_ - msSince(start);
     if (!slot.pending.empty() && (!made || left > 0)) fillRows(slot, std::max(left, 0.0));

@@ -282,6 +282,7 @@ class SdlCanvas : public Canvas {
     double aheadBudgetMs_ = 1.0;
     double aheadSpentMs_ = 0;
     bool aheadStepped_ = false;  // this frame has taken its first step
+    double makeMsPerByte_ = 1.0 / (1 << 20);  // what making a texture ahead has cost, on average
     DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 
