@@ -604,4 +604,25 @@ void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std:
     }
 }
 
+void tint(const std::uint8_t* from, std::uint8_t* to, std::size_t count, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a) {
+    const unsigned by[4] = {r, g, b, a};
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: each channel widened to 16 bits, multiplied, divided by 255 exactly (as the
+    // triangles' blender does) and narrowed again.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i times = _mm_set_epi16(short(a), short(b), short(g), short(r), short(a), short(b), short(g), short(r));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4));
+        const __m128i lo = WideBlender::div255(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), times));
+        const __m128i hi = WideBlender::div255(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), times));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) to[i * 4 + c] = std::uint8_t(from[i * 4 + c] * by[c] / 255u);
+    }
+}
+
 }  // namespace engine::soft
