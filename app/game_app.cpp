@@ -50,6 +50,9 @@ bool GameApp::launch() {
         director.replaceScene(title);
     else
         director.runWithScene(title);
+    // The salon is built in the frame of the tap on play from some two hundred pictures: their sizes are
+    // read while the title shows, so that frame opens none of them.
+    director.textureCache().learnPictureSizesAhead();
     return true;
 }
 

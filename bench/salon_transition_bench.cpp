@@ -44,18 +44,19 @@ Run once() {
     Director& director = Director::instance();
     director.setCanvas(off.canvas());
     HeadlessDriver& d = game.driver();
-    // The title settles (its buttons fly in), then its frames are the yardstick.
-    for (int i = 0; i < 150; ++i) pacedFrame([&] { d.frames(1); });
-    std::vector<double> title;
-    for (int i = 0; i < 60; ++i) title.push_back(pacedFrame([&] { d.frames(1); }));
-    r.titleMedian = bench::median(title);
     // For the record: what building the salon costs the main thread while its pictures decode behind.
+    // Done first, so that what it lets go of is long handed back when the tap comes.
     {
         const auto start = bench::Clock::now();
         Ptr<Scene> salon = Level_Screen_1::createScene();
         r.construction = bench::msSince(start);
         director.textureCache().removeAllTextures();
     }
+    // The title settles (its buttons fly in), then its frames are the yardstick.
+    for (int i = 0; i < 150; ++i) pacedFrame([&] { d.frames(1); });
+    std::vector<double> title;
+    for (int i = 0; i < 60; ++i) title.push_back(pacedFrame([&] { d.frames(1); }));
+    r.titleMedian = bench::median(title);
 
     const Vec2 play = bench::Game::pixels(Vec2(393, 160));
     r.tapFrame = pacedFrame([&] {

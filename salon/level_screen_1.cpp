@@ -60,20 +60,23 @@ bool Level_Screen_1::init() {
     scale_x = visible_size.width / 768.0f;
     scale_y = visible_size.height * (1.0f / 1024.0f);
 
-    // Load every salon picture anew and let the previous screen's pictures go. The pictures decode on
-    // worker threads while the figure and the desk are put together. Without a canvas the batch ends once
-    // they stand. A host that draws leaves the workers to it while the fade still shows the screen before
-    // (the tap's frame stays short) and ends the batch when it first draws the salon (draw below); a
-    // picture drawn before that waits for its own pixels.
+    // Load every salon picture anew and let the previous screen's pictures go. Without a canvas the
+    // pictures decode on worker threads while the figure and the desk are put together, and the batch
+    // ends once they stand. A host that draws starts the workers once the tap's frame is drawn (building
+    // and drawing that frame keep the CPUs), leaves them to it while the fade still shows the screen
+    // before, and ends the batch when it first draws the salon (draw below); a picture drawn before that
+    // waits for its own pixels.
+    const bool drawing = Director::instance().canvas() != nullptr;
     Director::instance().textureCache().removeAllTextures();
-    Director::instance().textureCache().beginBackgroundLoading();
+    Director::instance().textureCache().beginBackgroundLoading(drawing ? TextureCache::Workers::afterFrame
+                                                                       : TextureCache::Workers::now);
 
     build_cat_figure();
     build_desk();
 
     settings_closed = true;
     align_menu_and_audio();
-    pictures_loading_ = Director::instance().canvas() != nullptr;
+    pictures_loading_ = drawing;
     if (!pictures_loading_) Director::instance().textureCache().finishBackgroundLoading();
 
     // Not swallowing: the listener is the last to be offered a touch anyway, and the menu above

@@ -153,13 +153,19 @@ void Director::mainLoop(float dt) {
         actions_.update(dt);
         scheduler_.tickUpdates(dt);
     }
+    const bool calm = !isInTransition();
     setNextScene(paused_ ? 0.0f : dt);
     if (canvas_) drawScene();
+    textures_.startBackgroundWorkers();
     // Objects released at the end of a frame may release others: take the pool out first.
     while (!releasePool_.empty()) {
         std::vector<Ptr<Object>> pool;
         pool.swap(releasePool_);
     }
+    // Pictures let go of (uploaded, or a screen gone) are handed back to the system here rather than in
+    // the next screen's first lookup, which comes in the frame of the tap that builds it. Not while a fade
+    // runs, nor in the frame that ends one: its frames are the ones a player watches for a stutter.
+    if (calm && !isInTransition()) textures_.returnReleasedMemory();
 }
 
 void Director::setCanvas(Canvas* canvas) {

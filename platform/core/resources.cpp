@@ -29,12 +29,24 @@ bool acceptable(const std::string& name) {
     return true;
 }
 
-bool isRegularFile(const std::string& path) {
+}  // namespace
+
+bool stampOf(const std::string& path, FileStamp* stamp) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (stamp) {
+        stamp->device = std::uint64_t(st.st_dev);
+        stamp->inode = std::uint64_t(st.st_ino);
+        stamp->size = std::uint64_t(st.st_size);
+        stamp->modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp->changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+    return true;
 }
 
-}  // namespace
+std::string inDirectory(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+}
 
 void setSearchPaths(std::vector<std::string> d) {
     dirs() = std::move(d);
@@ -43,14 +55,14 @@ const std::vector<std::string>& searchPaths() {
     return dirs();
 }
 
-std::optional<std::string> fullPath(const std::string& name) {
+std::optional<std::string> fullPath(const std::string& name, FileStamp* stamp) {
     if (!acceptable(name)) {
         log::warn("resource name \"%s\" refused: empty, absolute or leaving the search path", name.c_str());
         return std::nullopt;
     }
     for (const std::string& dir : dirs()) {
-        std::string path = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
-        if (isRegularFile(path)) return path;
+        std::string path = inDirectory(dir, name);
+        if (stampOf(path, stamp)) return path;
     }
     return std::nullopt;
 }

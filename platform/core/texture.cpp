@@ -25,8 +25,9 @@ Texture::~Texture() {
 }
 
 // A screen going away frees its pictures and nodes in one burst; the allocator would keep most of those
-// pages for later, so resident memory would creep up from one screen to the next. The first lookup after
-// such a burst hands the free pages back, once, which costs about a millisecond.
+// pages for later, so resident memory would creep up from one screen to the next. The end of the frame
+// (Director::mainLoop) or the first lookup after such a burst hands the free pages back, once, which
+// costs a millisecond or two.
 void Texture::returnReleasedMemory() {
     if (g_releasedBytes < kTrimAfterBytes) return;
     g_releasedBytes = 0;

@@ -4,8 +4,14 @@
 #include <malloc.h>
 #endif
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -24,9 +30,103 @@ TextureCache::TextureCache() {
 #endif
 }
 
+namespace {
+
+// What a picture's size is read from: its first bytes (a header that does not fit leaves the file to
+// the plain way).
+constexpr std::size_t kHeaderBytes = 1024;
+// A file younger than this may be rewritten within one tick of the clock that stamps it.
+constexpr std::int64_t kSettledNs = 3'000'000'000;
+// More sizes than this (pictures come from the game's own folder) and the known ones are dropped.
+constexpr std::size_t kMaxKnownSizes = 8192;
+
+bool endsWithPng(const char* name) {
+    const std::size_t n = std::strlen(name);
+    return n > 4 && std::strcmp(name + n - 4, ".png") == 0;
+}
+
+}  // namespace
+
+// The thread of learnPictureSizesAhead: it touches only the directories it was given and its own map.
+struct TextureCache::SizeReader {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    KnownSizes found;
+
+    explicit SizeReader(std::vector<std::string> dirs) {
+        thread = std::thread([this, dirs = std::move(dirs)] {
+            for (const std::string& dir : dirs) readDirectory(dir);
+            done = true;
+        });
+    }
+    ~SizeReader() {
+        if (thread.joinable()) thread.join();
+    }
+    void readDirectory(const std::string& dir) {
+        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) return;
+        while (const dirent* e = ::readdir(d)) {
+            if (!endsWithPng(e->d_name)) continue;
+            const std::string path = resources::inDirectory(dir, e->d_name);
+            resources::FileStamp stamp;
+            std::vector<std::uint8_t> head;
+            int w = 0, h = 0;
+            if (resources::stampOf(path, &stamp) && detail::readFileBytes(path, kHeaderBytes, &head) &&
+                readPngSize(head, &w, &h)) {
+                rememberSize(found, path, stamp, w, h);
+            }
+        }
+        ::closedir(d);
+    }
+};
+
 TextureCache::~TextureCache() {
     // Workers must not outlive the cache whose textures they fill.
     finishBackgroundLoading();
+    sizeReader_.reset();
+}
+
+void TextureCache::learnPictureSizesAhead() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return;
+#else
+    adoptLearnedSizes(false);
+    if (sizeReader_) return;
+    sizeReader_ = std::make_unique<SizeReader>(resources::searchPaths());
+#endif
+}
+
+std::size_t TextureCache::knownPictureSizes() {
+    adoptLearnedSizes(false);
+    return sizes_.size();
+}
+
+void TextureCache::adoptLearnedSizes(bool wait) {
+    if (!sizeReader_ || (!wait && !sizeReader_->done)) return;
+    sizeReader_->thread.join();
+    // What a batch read meanwhile is as new as what the thread read.
+    for (auto& [path, known] : sizeReader_->found) sizes_.try_emplace(path, known);
+    sizeReader_.reset();
+    if (sizes_.size() > kMaxKnownSizes) sizes_.clear();
+}
+
+void TextureCache::rememberSize(KnownSizes& sizes, const std::string& path, const resources::FileStamp& stamp,
+                                int width, int height) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (now - stamp.modifiedNs < kSettledNs || now - stamp.changedNs < kSettledNs) return;
+    sizes[path] = KnownSize{stamp, width, height};
+}
+
+bool TextureCache::knownSize(const std::string& path, const resources::FileStamp& stamp, int* width,
+                             int* height) {
+    adoptLearnedSizes(false);
+    auto it = sizes_.find(path);
+    if (it == sizes_.end() || !(it->second.stamp == stamp)) return false;
+    *width = it->second.width;
+    *height = it->second.height;
+    return true;
 }
 
 Ptr<Texture> TextureCache::store(const std::string& file, DecodedPicture&& d, std::vector<std::uint8_t> bytes) {
@@ -47,6 +147,10 @@ Ptr<Texture> TextureCache::store(const std::string& file, DecodedPicture&& d, st
     return texture;
 }
 
+void TextureCache::returnReleasedMemory() {
+    Texture::returnReleasedMemory();
+}
+
 Ptr<Texture> TextureCache::get(const std::string& file) {
     Texture::returnReleasedMemory();
     auto it = textures_.find(file);
@@ -54,9 +158,10 @@ Ptr<Texture> TextureCache::get(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     bool read = false;
     if (loader_ && loader_->hasWorkers()) {
-        const std::optional<std::string> path = resources::fullPath(file);
+        resources::FileStamp stamp;
+        const std::optional<std::string> path = resources::fullPath(file, &stamp);
         if (path) {
-            if (Ptr<Texture> t = awaitPicture(file, *path)) return t;
+            if (Ptr<Texture> t = awaitPicture(file, *path, stamp)) return t;
             read = detail::readFileBytes(*path, 0, &bytes);
         }
     } else if (std::optional<std::vector<std::uint8_t>> whole = resources::readFile(file)) {
@@ -72,11 +177,15 @@ Ptr<Texture> TextureCache::get(const std::string& file) {
 // The main thread of a batch reads no more of a file than its header: opening a file costs about as much
 // as reading a small one, but the rest (and the memory it fills) is the worker's. A header that does not
 // fit the first bytes (large chunks before the size) leaves the file to the plain way.
-Ptr<Texture> TextureCache::awaitPicture(const std::string& file, const std::string& path) {
-    constexpr std::size_t kHeaderBytes = 1024;
-    std::vector<std::uint8_t> head;
+Ptr<Texture> TextureCache::awaitPicture(const std::string& file, const std::string& path,
+                                        const resources::FileStamp& stamp) {
     int w = 0, h = 0;
-    if (!detail::readFileBytes(path, kHeaderBytes, &head) || !readPngSize(head, &w, &h)) return nullptr;
+    if (!knownSize(path, stamp, &w, &h)) {
+        std::vector<std::uint8_t> head;
+        if (!detail::readFileBytes(path, kHeaderBytes, &head) || !readPngSize(head, &w, &h)) return nullptr;
+        rememberSize(sizes_, path, stamp, w, h);
+        if (sizes_.size() > kMaxKnownSizes) sizes_.clear();
+    }
     auto job = std::make_shared<detail::TextureJob>();
     job->path = path;
     job->trim = trim_;
@@ -108,10 +217,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     for (detail::PendingPicture& p : pending) store(p.file, std::move(p.picture), std::move(p.bytes));
 }
 
-void TextureCache::beginBackgroundLoading() {
+void TextureCache::beginBackgroundLoading(Workers start) {
     if (loader_) return;
-    loader_ =
-        std::make_unique<detail::TextureLoader>(detail::loaderThreadCount(loaderThreads_, ~std::size_t(0)));
+    loader_ = std::make_unique<detail::TextureLoader>(detail::loaderThreadCount(loaderThreads_, ~std::size_t(0)),
+                                                      start == Workers::afterFrame);
+}
+
+void TextureCache::startBackgroundWorkers() {
+    if (loader_) loader_->start();
 }
 
 void TextureCache::finishBackgroundLoading() {

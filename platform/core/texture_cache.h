@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/resources.h"
 #include "platform/core/texture.h"
 
 namespace engine {
@@ -61,7 +62,13 @@ class TextureCache {
     std::vector<std::string> names() const;
 
     // See Background loading above. Calls do not nest: a second begin while a batch runs does nothing.
-    void beginBackgroundLoading();
+    // When the workers start: at once, or once the frame that began the batch is over (the Director's
+    // end of frame, startBackgroundWorkers), so that a screen built in a tap's frame has the CPUs to itself
+    // while it is built and the frame is drawn. A picture needed before then is decoded where it is
+    // needed, as always; finishing the batch starts them too.
+    enum class Workers { now, afterFrame };
+    void beginBackgroundLoading(Workers start = Workers::now);
+    void startBackgroundWorkers();
     void finishBackgroundLoading();
     bool isLoadingInBackground() const { return loader_ != nullptr; }
     // Pictures of the running batch whose decoding has not ended yet (0 without a batch).
@@ -74,22 +81,52 @@ class TextureCache {
     // canvas that uploads those (Canvas::preparesUploads; the Director sets it with its canvas).
     void setPreparingUploads(bool on) { prepareUploads_ = on; }
     bool preparingUploads() const { return prepareUploads_; }
+    // Picture sizes known ahead. A batch's get() needs each new picture's size at once, and reading it
+    // costs the calling thread an open and a read per file. learnPictureSizesAhead() reads, on a thread of
+    // its own, the header of every picture file (*.png) at the top of each search directory; a batch then
+    // takes a size from there while the file's stamp (resources.h) is the one read, and reads the header
+    // itself otherwise. A file written in the last few seconds is never taken from there, because its
+    // stamp may not yet tell a quick rewrite. Sizes read by a batch are kept the same way. None of this
+    // changes what any texture is. Nothing in a build without threads; a call while the thread still
+    // reads does nothing.
+    void learnPictureSizesAhead();
+    // How many picture sizes are known (the thread's, once it has ended).
+    std::size_t knownPictureSizes();
+
     // Whether files are trimmed as they load (on by default).
     void setTrimming(bool on) { trim_ = on; }
     bool trimming() const { return trim_; }
+
+    // Hands the memory of released pictures back to the system once enough has gone; every lookup does
+    // too. The Director calls it between frames.
+    void returnReleasedMemory();
 
     // Called after every removeAllTextures, so caches built on textures (particle definitions) empty too.
     void addPurgeObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
 
   private:
+    struct KnownSize {
+        resources::FileStamp stamp;
+        int width = 0, height = 0;
+    };
+    using KnownSizes = std::unordered_map<std::string, KnownSize>;
+    struct SizeReader;
+    bool knownSize(const std::string& path, const resources::FileStamp& stamp, int* width, int* height);
+    static void rememberSize(KnownSizes& sizes, const std::string& path, const resources::FileStamp& stamp,
+                             int width, int height);
+    void adoptLearnedSizes(bool wait);
+
     Ptr<Texture> store(const std::string& file, DecodedPicture&& picture, std::vector<std::uint8_t> bytes);
     // The texture of a batch for a found file, its pixels left to a worker; null if its header says no.
-    Ptr<Texture> awaitPicture(const std::string& file, const std::string& path);
+    Ptr<Texture> awaitPicture(const std::string& file, const std::string& path,
+                              const resources::FileStamp& stamp);
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     std::vector<std::function<void()>> observers_;
     // The running background batch (null: none) and its textures, in the order they were asked for.
     std::unique_ptr<detail::TextureLoader> loader_;
     std::vector<Ptr<Texture>> batch_;
+    KnownSizes sizes_;
+    std::unique_ptr<SizeReader> sizeReader_;
     int loaderThreads_ = -1;
     bool trim_ = true;
     bool prepareUploads_ = false;

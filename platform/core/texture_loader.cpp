@@ -120,9 +120,17 @@ void TextureJob::wait() {
     doneSignal_.wait(lock, [this] { return done_; });
 }
 
-TextureLoader::TextureLoader(std::size_t threads) {
-    threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+TextureLoader::TextureLoader(std::size_t threads, bool held) : workers_(threads) {
+    if (!held) start();
+}
+
+void TextureLoader::start() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closing_) return;
+    }
+    threads_.reserve(workers_);
+    while (threads_.size() < workers_) threads_.emplace_back([this] { work(); });
 }
 
 TextureLoader::~TextureLoader() {
@@ -139,6 +147,7 @@ void TextureLoader::submit(std::shared_ptr<TextureJob> job) {
 }
 
 void TextureLoader::finish() {
+    start();
     for (;;) {
         std::shared_ptr<TextureJob> job = next(false);
         if (!job) break;

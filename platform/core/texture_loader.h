@@ -63,23 +63,28 @@ struct TextureJob {
 // one of them started last; which picture a texture gets never depends on that order.
 class TextureLoader {
   public:
-    // No threads: every job waits for its texture to need it.
-    explicit TextureLoader(std::size_t threads);
+    // No threads: every job waits for its texture to need it. Held: the threads are made by start() (or
+    // finish()), and until then every job waits.
+    explicit TextureLoader(std::size_t threads, bool held = false);
     // Finishes.
     ~TextureLoader();
     TextureLoader(const TextureLoader&) = delete;
     TextureLoader& operator=(const TextureLoader&) = delete;
 
-    bool hasWorkers() const { return !threads_.empty(); }
+    bool hasWorkers() const { return workers_ > 0; }
+    // Makes the threads of a held loader; nothing otherwise.
+    void start();
+    bool started() const { return threads_.size() == workers_; }
     void submit(std::shared_ptr<TextureJob> job);
-    // Runs what nobody has claimed yet on the calling thread too, then lets the workers go; every job
-    // submitted is done when it returns.
+    // Starts the threads if held, runs what nobody has claimed yet on the calling thread too, then lets
+    // the workers go; every job submitted is done when it returns.
     void finish();
 
   private:
     std::shared_ptr<TextureJob> next(bool waitForMore);
     void work();
 
+    std::size_t workers_ = 0;  // threads to run, started or not
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;

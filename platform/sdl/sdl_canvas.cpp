@@ -435,12 +435,13 @@ void SdlCanvas::drawDirect() {
     retained_->draw(renderer_);
     if (!cover) {
         covered_ = false;
-        beneath_.reset();
+        // The room for the frame beneath a cover is made with the first frames, not in the one a fade
+        // begins: making it there cost that frame up to several milliseconds of page faults.
+        if (byHand) roomBeneath();
         return;
     }
     SDL_RenderFlush(renderer_);
-    if (!beneath_) beneath_ = std::make_unique<PixelBuffer>();
-    covered_ = beneath_->reserve(std::size_t(outputW_) * std::size_t(outputH_) * 4);
+    covered_ = roomBeneath();
     if (covered_ && (whole || !wasCovered)) {
         // All of it kept, then covered, a band of rows at a time while the band is in the cache.
         const int band = 32;
@@ -459,8 +460,14 @@ void SdlCanvas::drawDirect() {
         // it (and the next frame is drawn whole, the cover being in the surface's pixels).
         RetainedFrame::drawCall(renderer_, *cover, nullptr, nullptr, outputW_, outputH_, false, false);
         retained_->forget();
-        beneath_.reset();
     }
+}
+
+bool SdlCanvas::roomBeneath() {
+    if (!beneath_) beneath_ = std::make_unique<PixelBuffer>();
+    if (beneath_->reserve(std::size_t(outputW_) * std::size_t(outputH_) * 4)) return true;
+    beneath_.reset();
+    return false;
 }
 
 void SdlCanvas::copyBeneath(const std::vector<SDL_Rect>& rects, bool save) {

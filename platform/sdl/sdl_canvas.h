@@ -189,6 +189,8 @@ class SdlCanvas : public Canvas {
     bool framedTarget() const { return rectW_ > 0 && renderer_ == host_; }
     // endFrame's retained draw into the renderer's own surface, the cover kept apart where it can be.
     void drawDirect();
+    // beneath_ with room for the output (kept once made, for the next fade); false if there is none.
+    bool roomBeneath();
     // Copies rectangles between the surface and beneath_ (`save`: into beneath_).
     void copyBeneath(const std::vector<SDL_Rect>& rects, bool save);
     // The window's surface; null if there is none.
@@ -266,6 +268,7 @@ class SdlCanvas : public Canvas {
     SDL_Surface* surface_ = nullptr;           // setSurface, or the layer while there is one
     // While frames are covered off screen: the surface shows them covered, beneath_ holds the pixels
     // under the cover (the retained frame's): outputW_ x outputH_, in the surface's pixel format.
+    // Made with the first frames drawn by hand and kept for the next fade.
     bool covered_ = false;
     std::unique_ptr<PixelBuffer> beneath_;
     struct Stamp {

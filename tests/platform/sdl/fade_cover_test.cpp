@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,8 +85,18 @@ TEST(CoverBlendTest, GivesSdlsBlendedFillForEveryAlphaAndFormat) {
                 cover.r = c.r, cover.g = c.g, cover.b = c.b, cover.a = std::uint8_t(alpha);
                 engine::CoverBlend blend;
                 ASSERT_TRUE(blend.setUp(cover, f.format));
-                std::vector<std::uint8_t> ours(start.size());
-                blend.apply(start.data(), ours.data(), std::size_t(kSide) * kSide);
+                // Most pixels from one buffer into another, in runs that start and end off the 4-pixel
+                // step of the wide path; the last few in place.
+                std::vector<std::uint8_t> ours = start;
+                const std::size_t runs[] = {0, 5, 1000, 1003, std::size_t(kSide) * kSide - 3};
+                std::vector<std::uint8_t> fresh(start.size());
+                for (std::size_t r = 0; r + 1 < std::size(runs); ++r) {
+                    const std::size_t at = runs[r] * 4;
+                    blend.apply(start.data() + at, fresh.data() + at, runs[r + 1] - runs[r]);
+                    std::memcpy(ours.data() + at, fresh.data() + at, (runs[r + 1] - runs[r]) * 4);
+                }
+                const std::size_t last = runs[std::size(runs) - 1] * 4;
+                blend.apply(ours.data() + last, ours.data() + last, std::size_t(kSide) * kSide - last / 4);
 
                 std::memcpy(sdl->pixels, start.data(), start.size());  // pitch is kSide * 4
                 engine::RetainedFrame::drawCall(renderer, cover, nullptr, nullptr, kSide, kSide, false, false);
