@@ -117,29 +117,14 @@ PixelBytes wholePicture(const Texture& texture, const PixelBytes& kept) {
 }
 
 // Writes `bled` (w x h pixels) with `tint` applied into a locked texture: the same products SDL forms
-// for a modulated copy, once here instead of on every draw.
+// for a modulated copy, once here instead of on every draw. A picture fading at rest is rewritten on
+// every frame, a good part of a busy frame at the largest outputs: soft::tint does it four pixels at once.
 void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tint, void* out, int pitch) {
-    std::uint8_t lut[4][256];
-    const std::uint8_t by[4] = {tint.r, tint.g, tint.b, tint.a};
-    for (int c = 0; c < 4; ++c) {
-        for (unsigned v = 0; v < 256; ++v) lut[c][v] = std::uint8_t(v * by[c] / 255u);
-    }
-    const bool colour = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (w <= 0) return;
     const std::size_t rowBytes = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = &bled[std::size_t(y) * rowBytes];
-        std::uint8_t* dst = static_cast<std::uint8_t*>(out) + std::ptrdiff_t(y) * pitch;
-        if (colour) {
-            for (std::size_t x = 0; x < rowBytes; x += 4) {
-                dst[x] = lut[0][src[x]];
-                dst[x + 1] = lut[1][src[x + 1]];
-                dst[x + 2] = lut[2][src[x + 2]];
-                dst[x + 3] = lut[3][src[x + 3]];
-            }
-        } else {
-            std::memcpy(dst, src, rowBytes);
-            for (std::size_t x = 3; x < rowBytes; x += 4) dst[x] = lut[3][src[x]];
-        }
+        soft::tint(&bled[std::size_t(y) * rowBytes], static_cast<std::uint8_t*>(out) + std::ptrdiff_t(y) * pitch,
+                   std::size_t(w), tint.r, tint.g, tint.b, tint.a);
     }
 }
 
