@@ -4,6 +4,9 @@
 // as the process may use, so the target depends on them: at most 0.6 x on 2 CPUs, at most 0.3 x on 8 or
 // more (run it under `taskset -c 0,1` and `taskset -c 0-7`).
 #include <sched.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <spng.h>
 #include <stb/stb_image.h>
 #ifdef BENCH_HAVE_LIBPNG
@@ -89,6 +92,23 @@ int allowedCpus() {
     return CPU_COUNT(&set);
 }
 
+// The sequential decode frees each picture before the next, so its memory is reused from one to the next
+// - but only if the allocator keeps it: under the game's setting (a low, fixed mmap threshold, see
+// texture_cache.cpp) a large block goes straight back to the system, and the decoders' pictures only came
+// from reused memory when some earlier entry had left enough free in the heap. So while they run the
+// allocator keeps what is freed, whatever ran before; after them the game's setting is restored and the
+// heap trimmed, so the entry starts as it would in the game.
+void keepFreedMemory(bool keep) {
+#ifdef __GLIBC__
+    constexpr int kGameMmapThreshold = 256 * 1024, kDefaultTrimThreshold = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, keep ? 64 << 20 : kGameMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, keep ? 256 << 20 : kDefaultTrimThreshold);
+    if (!keep) malloc_trim(0);
+#else
+    (void)keep;
+#endif
+}
+
 struct Decoder {
     const char* name;
     std::size_t (*decode)(const std::string&);
@@ -150,6 +170,7 @@ int main(int argc, char** argv) {
     };
     std::vector<double> firstFrame, nextFrame, preparedFrame;
     for (int r = 0; r < reps; ++r) {
+        keepFreedMemory(true);
         for (Decoder& d : decoders) {
             const auto start = bench::Clock::now();
             std::size_t bytes = 0;
@@ -157,6 +178,7 @@ int main(int argc, char** argv) {
             d.ms.push_back(bench::msSince(start));
             if (bytes == 0) std::printf("%s decoded nothing\n", d.name);
         }
+        keepFreedMemory(false);
         for (Variant& v : variants) build(v);
         // For information: the first frame of a fresh salon, when the software renderer uploads every
         // picture it shows.

@@ -41,7 +41,7 @@ std::size_t opaqueBoxOf(const std::string& name, const Texture& t) {
         std::string error;
         return decodePng(bytes->data(), bytes->size(), &w, &h, &rgba, &error) ? opaqueBoxBytes(w, h, rgba) : 0;
     }
-    return t.isTrimmed() ? 0 : opaqueBoxBytes(t.width(), t.height(), t.pixels());
+    return t.isTrimmed() ? 0 : opaqueBoxBytes(t.width(), t.height(), toByteVector(t.pixels()));
 }
 
 // The scripted tour: the salon entered through the title's fade, then everything it can show, drawn.
@@ -162,6 +162,10 @@ int main() {
                 kept / mib, double(kept) / double(boxes));
     std::printf("  %-44s %8.2f MiB  (%.2f x the boxes)\n", "untrimmed pictures, for reference", whole / mib,
                 double(whole) / double(boxes));
+    const pixel_memory::Stats chunks = pixel_memory::stats();
+    std::printf("  %-44s %8.2f MiB  (%.2f MiB of pictures in %zu chunks of %.2f MiB)\n",
+                "pixel memory resident, of the CPU copies", chunks.residentBytes / mib, chunks.liveBytes / mib,
+                chunks.chunks, chunks.mappedBytes / mib);
     const bool ok = bench::verdict("salon texture memory (backend + CPU) / opaque bounding boxes",
                                    double(backend + cpu) / double(boxes), 1.1);
     return ok ? 0 : 1;

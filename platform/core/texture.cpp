@@ -47,7 +47,7 @@ Ptr<Texture> Texture::fromPixels(std::string name, int width, int height, std::v
     t->width_ = width;
     t->height_ = height;
     t->box_ = Box{0, 0, width, height};
-    t->rgba_ = std::move(rgba);
+    t->rgba_ = toPixelBytes(rgba);
     return t;
 }
 
@@ -55,7 +55,7 @@ Ptr<Texture> Texture::fromPixelsTrimmed(std::string name, int width, int height,
                                         std::vector<std::uint8_t> rgba) {
     Ptr<Texture> t = fromPixels(std::move(name), width, height, std::move(rgba));
     if (t->placeholder_) return t;
-    const Box kept = keptBox(width, height, t->rgba_);
+    const Box kept = keptBox(width, height, t->rgba_.data(), t->rgba_.size());
     if (kept == t->box_) return t;
     t->rgba_ = cropPixels(width, t->rgba_, kept);
     t->box_ = kept;
@@ -102,7 +102,7 @@ bool Texture::isPlaceholder() const {
     return placeholder_;
 }
 
-const std::vector<std::uint8_t>& Texture::pixels() const {
+const PixelBytes& Texture::pixels() const {
     settle();
     if (rgba_.empty() && !file_.empty()) redecode();
     return rgba_;
@@ -125,7 +125,7 @@ void Texture::releasePixels() const {
     settle();
     if (file_.empty() || placeholder_) return;
     g_releasedBytes += rgba_.capacity() + prepared_.rgba.capacity();
-    std::vector<std::uint8_t>().swap(rgba_);
+    PixelBytes().swap(rgba_);
     prepared_ = UploadPixels{};
 }
 

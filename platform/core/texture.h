@@ -1,6 +1,7 @@
 // Texture: one decoded picture (straight-alpha RGBA8) with its size in points (one pixel of the picture
-// is one point). Textures are reference counted (Ptr<Texture>): the texture cache (texture_cache.h) holds
-// one reference to every texture it loaded, sprites and particle systems hold their own.
+// is one point), held in pixel memory (pixel_memory.h). Textures are reference counted (Ptr<Texture>):
+// the texture cache (texture_cache.h) holds one reference to every texture it loaded, sprites and
+// particle systems hold their own.
 //
 // Trimming. A texture may keep only the part of its picture that shows something (see the kept box in
 // texture_decode.h). It still has the size of the whole picture - width(), height() and size(), and so
@@ -71,7 +72,7 @@ class Texture : public Object {
     Size size() const { return Size(float(width_), float(height_)); }
     bool isPlaceholder() const;
     // The kept part: storedBox().width * storedBox().height * 4 bytes, top row first.
-    const std::vector<std::uint8_t>& pixels() const;
+    const PixelBytes& pixels() const;
     const Box& storedBox() const;
     bool isTrimmed() const;
 
@@ -115,7 +116,7 @@ class Texture : public Object {
     int width_ = 0, height_ = 0;
     mutable bool placeholder_ = false;
     mutable Box box_;
-    mutable std::vector<std::uint8_t> rgba_;
+    mutable PixelBytes rgba_;
     mutable UploadPixels prepared_;  // from the worker; empty once handed out or without one
     // The file the pixels came from (empty: made in memory, or a placeholder) and how it was decoded.
     mutable std::vector<std::uint8_t> file_;

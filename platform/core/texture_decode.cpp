@@ -54,8 +54,10 @@ bool rowExtent(const std::uint8_t* row, int width, int* first, int* last) {
     return true;
 }
 
-std::vector<std::uint8_t> cropFrom(int width, const std::uint8_t* rgba, const PixelBox& box) {
-    std::vector<std::uint8_t> out(std::size_t(box.width) * std::size_t(box.height) * 4);
+// Every byte of the result is copied in (it is sized unwritten).
+template <class Bytes = PixelBytes>
+Bytes cropFrom(int width, const std::uint8_t* rgba, const PixelBox& box) {
+    Bytes out(std::size_t(box.width) * std::size_t(box.height) * 4);
     const std::size_t rowBytes = std::size_t(box.width) * 4;
     for (int y = 0; y < box.height; ++y) {
         std::memcpy(&out[std::size_t(y) * rowBytes],
@@ -213,6 +215,7 @@ struct KeptRows {
             d->rgba = std::move(rows);
             return;
         }
+        // Sized unwritten: every row of the box is expanded into it.
         d->rgba.resize(std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
         const std::size_t keptRow = std::size_t(d->box.width) * 4;
         for (int y = 0; y < d->box.height; ++y) {
@@ -224,7 +227,7 @@ struct KeptRows {
     const Format& format;
     const int w, h;
     const std::size_t rowBytes;
-    std::vector<std::uint8_t> rows;
+    PixelBytes rows;
     std::vector<std::uint8_t> row, above;
     std::uint8_t topLeft[4] = {0, 0, 0, 0};
     int first = -1, last = -1, left, right = -1, keptFrom = 0;
@@ -269,9 +272,10 @@ const char* readPalette(PngReader& png, IndexedRows* out) {
     return nullptr;
 }
 
-// The whole picture through libspng.
-bool spngWhole(const std::uint8_t* data, std::size_t size, int* width, int* height,
-               std::vector<std::uint8_t>* rgba, std::string* error) {
+// The whole picture through libspng, which writes every byte of it or fails.
+template <class Bytes>
+bool spngWhole(const std::uint8_t* data, std::size_t size, int* width, int* height, Bytes* rgba,
+               std::string* error) {
     auto fail = [&](const char* why) {
         if (error) *error = why;
         return false;
@@ -280,7 +284,7 @@ bool spngWhole(const std::uint8_t* data, std::size_t size, int* width, int* heig
     if (const char* why = png.open(data, size)) return fail(why);
     const spng_ihdr& ihdr = png.ihdr;
     if (png.outSize != std::size_t(ihdr.width) * ihdr.height * 4) return fail("unexpected decoded size");
-    std::vector<std::uint8_t> out(png.outSize);
+    Bytes out(png.outSize);
     const int rc = spng_decode_image(png.ctx.get(), out.data(), out.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     if (rc != 0) return fail(spng_strerror(rc));
     *width = int(ihdr.width);
@@ -303,7 +307,7 @@ bool decodeTrimmed(const std::uint8_t* data, std::size_t size, DecodedPicture* d
     if (png.ihdr.interlace_method != SPNG_INTERLACE_NONE) {
         d->decoded = spngWhole(data, size, &d->w, &d->h, &d->rgba, &d->error);
         if (!d->decoded) return false;
-        d->box = keptBox(d->w, d->h, d->rgba);
+        d->box = keptBox(d->w, d->h, d->rgba.data(), d->rgba.size());
         if (!(d->box == PixelBox{0, 0, w, h})) d->rgba = cropPixels(w, d->rgba, d->box);
         return true;
     }
@@ -552,7 +556,7 @@ bool stbDecode(const std::uint8_t* data, std::size_t size, const PlainPng& png, 
 // pixel names no entry of the file's palette.
 bool takeStbPicture(const StbPicture& pic, bool trim, DecodedPicture* d) {
     const PixelBox box = trim ? boxOf(pic.w, pic.h, pic.px.get()) : PixelBox{0, 0, pic.w, pic.h};
-    std::vector<std::uint8_t> kept = cropFrom(pic.w, pic.px.get(), box);
+    PixelBytes kept = cropFrom(pic.w, pic.px.get(), box);
     if (pic.strays(kept.data(), kept.size() / 4)) return false;
     d->w = pic.w;
     d->h = pic.h;
@@ -638,19 +642,21 @@ void paletteOf(const std::uint8_t* data, const PlainPng& png, IndexedRows* out) 
 // workers at once wait on each other for). Pictures too large to be typical get a buffer of their own.
 class Scratch {
   public:
+    // Left unwritten: the inflate and the unpacking write every byte before it is read.
     std::uint8_t* get(std::size_t bytes) {
         if (bytes > kKeepBytes) {
-            own_.reset(new std::uint8_t[bytes]);
-            return own_.get();
+            own_ = PixelBytes(bytes);
+            return own_.data();
         }
+        PixelBytes().swap(own_);
         if (kept_.size() < bytes) kept_.resize(bytes);
         return kept_.data();
     }
 
   private:
     static constexpr std::size_t kKeepBytes = 4u << 20;
-    std::vector<std::uint8_t> kept_;
-    std::unique_ptr<std::uint8_t[]> own_;
+    PixelBytes kept_;
+    PixelBytes own_;
 };
 
 // Where a row of indices shows something: its first and last pixels that are not fully transparent, and
@@ -819,6 +825,7 @@ bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPictur
     left = std::max(left - 1, 0);
     right = std::min(right + 1, w - 1);
     d->box = PixelBox{left, top, right - left + 1, bottom - top + 1};
+    // Sized unwritten: every row of the box is expanded into it.
     d->rgba.resize(std::size_t(d->box.width) * std::size_t(d->box.height) * 4);
     const std::size_t keptRow = std::size_t(d->box.width) * 4;
     for (int y = 0; y < d->box.height; ++y) {
@@ -827,11 +834,18 @@ bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPictur
     return true;
 }
 
+PixelBox keptBoxOf(int width, int height, const std::uint8_t* rgba, std::size_t bytes) {
+    if (width <= 0 || height <= 0 || bytes < std::size_t(width) * std::size_t(height) * 4) {
+        return PixelBox{0, 0, std::max(width, 0), std::max(height, 0)};
+    }
+    return boxOf(width, height, rgba);
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> checkerPixels(int width, int height) {
+PixelBytes checkerPixels(int width, int height) {
     constexpr int kCell = 8;
-    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    PixelBytes rgba(std::size_t(width) * std::size_t(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
@@ -846,14 +860,19 @@ std::vector<std::uint8_t> checkerPixels(int width, int height) {
 }
 
 std::vector<std::uint8_t> cropPixels(int width, const std::vector<std::uint8_t>& rgba, const PixelBox& box) {
+    return cropFrom<std::vector<std::uint8_t>>(width, rgba.data(), box);
+}
+
+PixelBytes cropPixels(int width, const PixelBytes& rgba, const PixelBox& box) {
     return cropFrom(width, rgba.data(), box);
 }
 
 PixelBox keptBox(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < std::size_t(width) * std::size_t(height) * 4) {
-        return PixelBox{0, 0, std::max(width, 0), std::max(height, 0)};
-    }
-    return boxOf(width, height, rgba.data());
+    return keptBoxOf(width, height, rgba.data(), rgba.size());
+}
+
+PixelBox keptBox(int width, int height, const std::uint8_t* rgba, std::size_t bytes) {
+    return keptBoxOf(width, height, rgba, bytes);
 }
 
 bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* height,

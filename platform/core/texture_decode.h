@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/pixel_memory.h"
+
 namespace engine {
 
 // A part of a picture in pixels, from its top-left corner.
@@ -36,20 +38,22 @@ bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* heig
 
 // The kept box of a picture (see above). Sizes that do not match the bytes give the whole picture.
 PixelBox keptBox(int width, int height, const std::vector<std::uint8_t>& rgba);
+PixelBox keptBox(int width, int height, const std::uint8_t* rgba, std::size_t bytes);
 
 // The rows of a picture `width` pixels wide inside `box`, as a picture of their own.
 std::vector<std::uint8_t> cropPixels(int width, const std::vector<std::uint8_t>& rgba, const PixelBox& box);
+PixelBytes cropPixels(int width, const PixelBytes& rgba, const PixelBox& box);
 
 // The magenta and white checker shown for a picture that cannot be had, in cells of 8 pixels.
-std::vector<std::uint8_t> checkerPixels(int width, int height);
+PixelBytes checkerPixels(int width, int height);
 
 // Whatever one file gave: the picture (its kept part, or all of it) or the reason it gave none.
 struct DecodedPicture {
     bool found = false;    // the file's bytes were read
     bool decoded = false;  // and they made a picture of w x h pixels
     int w = 0, h = 0;
-    PixelBox box;                    // where `rgba` lies in the picture
-    std::vector<std::uint8_t> rgba;  // box.width * box.height * 4 bytes
+    PixelBox box;     // where `rgba` lies in the picture
+    PixelBytes rgba;  // box.width * box.height * 4 bytes
     std::string error;               // why not, when found but not decoded
 };
 

@@ -52,14 +52,10 @@ void bleedPixel(std::uint8_t* px, int width, int height, int x, int y) {
     p[2] = std::uint8_t(b / n);
 }
 
-}  // namespace
-
 // Most pixels are either visible or far from anything visible; only the clear ones beside a visible
 // neighbour take the full look around, so the pass costs little more than reading the alpha.
-bool bleedTransparentEdges(int width, int height, std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4)
-        return false;
-    std::uint8_t* px = rgba.data();
+bool bleedPixels(int width, int height, std::uint8_t* px, std::size_t bytes) {
+    if (width <= 0 || height <= 0 || bytes != std::size_t(width) * std::size_t(height) * 4) return false;
     bool opaque = true;
     std::vector<std::uint8_t> near(std::size_t(width) + 2, 0);
     for (int y = 0; y < height; ++y) {
@@ -76,6 +72,16 @@ bool bleedTransparentEdges(int width, int height, std::vector<std::uint8_t>& rgb
         }
     }
     return opaque;
+}
+
+}  // namespace
+
+bool bleedTransparentEdges(int width, int height, std::vector<std::uint8_t>& rgba) {
+    return bleedPixels(width, height, rgba.data(), rgba.size());
+}
+
+bool bleedTransparentEdges(int width, int height, PixelBytes& rgba) {
+    return bleedPixels(width, height, rgba.data(), rgba.size());
 }
 
 }  // namespace engine

@@ -10,14 +10,17 @@
 // safe on any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/core/pixel_memory.h"
 
 namespace engine {
 
 struct UploadPixels {
-    std::vector<std::uint8_t> rgba;  // the texture's kept part, top row first, 4 bytes a pixel
-    bool opaque = false;             // every pixel has alpha 255
+    PixelBytes rgba;      // the texture's kept part, top row first, 4 bytes a pixel
+    bool opaque = false;  // every pixel has alpha 255
 };
 
 // Gives every fully transparent pixel of `rgba` (`width` x `height`, straight alpha) the mean colour of
@@ -25,5 +28,6 @@ struct UploadPixels {
 // is that of reading an untouched copy). Returns whether every pixel is opaque. Sizes that do not match
 // the bytes leave them alone and return false.
 bool bleedTransparentEdges(int width, int height, std::vector<std::uint8_t>& rgba);
+bool bleedTransparentEdges(int width, int height, PixelBytes& rgba);
 
 }  // namespace engine

@@ -40,7 +40,7 @@ namespace engine {
 struct SdlCanvas::UploadSlot {
     bool tried = false;
     SDL_Texture* texture = nullptr;
-    std::vector<std::uint8_t> pending;
+    PixelBytes pending;
     int filledRows = 0;
 };
 
@@ -105,10 +105,10 @@ std::vector<SDL_Vertex>& vertexScratch() {
 }
 
 // The kept part of a picture put back into a transparent picture of the whole size.
-std::vector<std::uint8_t> wholePicture(const Texture& texture, const std::vector<std::uint8_t>& kept) {
+PixelBytes wholePicture(const Texture& texture, const PixelBytes& kept) {
     const Texture::Box& box = texture.storedBox();
     const int w = texture.width(), h = texture.height();
-    std::vector<std::uint8_t> full(std::size_t(w) * h * 4, 0);
+    PixelBytes full(std::size_t(w) * h * 4, 0);
     const std::size_t row = std::size_t(box.width) * 4;
     for (int y = 0; y < box.height; ++y) {
         std::copy_n(&kept[std::size_t(y) * row], row, &full[(std::size_t(box.y + y) * w + box.x) * 4]);
@@ -117,29 +117,14 @@ std::vector<std::uint8_t> wholePicture(const Texture& texture, const std::vector
 }
 
 // Writes `bled` (w x h pixels) with `tint` applied into a locked texture: the same products SDL forms
-// for a modulated copy, once here instead of on every draw.
+// for a modulated copy, once here instead of on every draw. A picture fading at rest is rewritten on
+// every frame, a good part of a busy frame at the largest outputs: soft::tint does it four pixels at once.
 void writeTinted(const std::vector<std::uint8_t>& bled, int w, int h, Color4 tint, void* out, int pitch) {
-    std::uint8_t lut[4][256];
-    const std::uint8_t by[4] = {tint.r, tint.g, tint.b, tint.a};
-    for (int c = 0; c < 4; ++c) {
-        for (unsigned v = 0; v < 256; ++v) lut[c][v] = std::uint8_t(v * by[c] / 255u);
-    }
-    const bool colour = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (w <= 0) return;
     const std::size_t rowBytes = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = &bled[std::size_t(y) * rowBytes];
-        std::uint8_t* dst = static_cast<std::uint8_t*>(out) + std::ptrdiff_t(y) * pitch;
-        if (colour) {
-            for (std::size_t x = 0; x < rowBytes; x += 4) {
-                dst[x] = lut[0][src[x]];
-                dst[x + 1] = lut[1][src[x + 1]];
-                dst[x + 2] = lut[2][src[x + 2]];
-                dst[x + 3] = lut[3][src[x + 3]];
-            }
-        } else {
-            std::memcpy(dst, src, rowBytes);
-            for (std::size_t x = 3; x < rowBytes; x += 4) dst[x] = lut[3][src[x]];
-        }
+        soft::tint(&bled[std::size_t(y) * rowBytes], static_cast<std::uint8_t*>(out) + std::ptrdiff_t(y) * pitch,
+                   std::size_t(w), tint.r, tint.g, tint.b, tint.a);
     }
 }
 
@@ -720,7 +705,7 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     return slot.texture;
 }
 
-SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels) {
+SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, PixelBytes* pixels) {
     const Texture::Box& box = texture.storedBox();
     const int w = whole ? texture.width() : box.width, h = whole ? texture.height() : box.height;
     // Usually made by a worker right after decoding; the opacity comes with them, so it is known before
@@ -763,7 +748,7 @@ void SdlCanvas::fillRows(UploadSlot& slot, double budgetMs) {
         ++stats_.bands;
         if (budgetMs >= 0 && msSince(start) >= budgetMs) break;
     }
-    if (slot.filledRows >= h) std::vector<std::uint8_t>().swap(slot.pending);
+    if (slot.filledRows >= h) PixelBytes().swap(slot.pending);
 }
 
 // Ahead of its first draw, a picture is uploaded only once its worker is done with it, and only while
@@ -775,11 +760,17 @@ void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     whole = whole && texture.isTrimmed();
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (slot.tried && slot.pending.empty()) return;
-    const Uint64 start = SDL_GetPerformanceCounter();
     const bool made = !slot.tried;
+    // Making a texture is one step that cannot be cut (the memory for it is found and cleared): one that
+    // would go well past the share waits for a frame it can start.
+    const double bytes = whole ? double(texture.width()) * texture.height() * 4
+                               : double(texture.storedBox().width) * texture.storedBox().height * 4;
+    if (made && aheadStepped_ && aheadSpentMs_ + bytes * makeMsPerByte_ > aheadBudgetMs_) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
     if (made) {
         slot.tried = true;
         slot.texture = makeSdlTexture(texture, whole, &slot.pending);
+        if (bytes >= 65536) makeMsPerByte_ = 0.75 * makeMsPerByte_ + 0.25 * msSince(start) / bytes;
     }
     const double left = aheadBudgetMs_ - aheadSpentMs_ - msSince(start);
     if (!slot.pending.empty() && (!made || left > 0)) fillRows(slot, std::max(left, 0.0));
@@ -796,7 +787,7 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
         if (!e->tinted) return nullptr;
         SDL_SetTextureBlendMode(e->tinted, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e->tinted, SDL_ScaleModeLinear);
-        e->bled = texture.uploadPixels().rgba;
+        e->bled = toByteVector(texture.uploadPixels().rgba);
         texture.releasePixels();
     }
     if (e->tintedValid && e->tint.r == tint.r && e->tint.g == tint.g && e->tint.b == tint.b &&
@@ -854,7 +845,7 @@ SDL_Texture* SdlCanvas::scaledTextureFor(const Texture& texture, int w, int h, C
 bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Color4 tint) {
     const Upload::Look look{w, h, tint};
     const int keptW = texture.storedBox().width, keptH = texture.storedBox().height;
-    std::vector<std::uint8_t> source = texture.uploadPixels().rgba;
+    std::vector<std::uint8_t> source = toByteVector(texture.uploadPixels().rgba);
     if (!isWhite(look.tint)) {
         const std::vector<std::uint8_t> plain = source;
         writeTinted(plain, keptW, keptH, look.tint, source.data(), keptW * 4);

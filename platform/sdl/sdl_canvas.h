@@ -66,6 +66,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/device_texture.h"
+#include "platform/core/pixel_memory.h"
 #include "platform/core/types.h"
 
 struct SDL_FRect;
@@ -208,7 +209,7 @@ class SdlCanvas : public Canvas {
     SDL_Texture* textureFor(const Texture& texture, bool whole);
     // Makes the SDL texture and hands its pixels to *pixels, to be filled in (fillRows); null if the
     // picture cannot be uploaded.
-    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, std::vector<std::uint8_t>* pixels);
+    SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, PixelBytes* pixels);
     // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
     // one band) or, below 0, to the end.
     void fillRows(UploadSlot& slot, double budgetMs);
@@ -281,6 +282,7 @@ class SdlCanvas : public Canvas {
     double aheadBudgetMs_ = 1.0;
     double aheadSpentMs_ = 0;
     bool aheadStepped_ = false;  // this frame has taken its first step
+    double makeMsPerByte_ = 1.0 / (1 << 20);  // what making a texture ahead has cost, on average
     DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 

@@ -8,6 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build code for CPUs newer than the baseline, the widest loops are built twice and
+// the CPU picks one when it runs.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SOFT_RASTER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace engine::soft {
 
@@ -451,11 +457,55 @@ __m128i mixed(__m128i s, __m128i d, __m128i alphaLanes) {
     return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, a), 8), _mm_srli_epi16(_mm_mullo_epi16(d, k), 8));
 }
 
+#if defined(SOFT_RASTER_AVX2)
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i mixed8(__m256i s, __m256i d, __m256i alphaLanes) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i k = _mm256_xor_si256(a, _mm256_set1_epi16(0xFF));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, _mm256_or_si256(a, alphaLanes)), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, k), 8));
+}
+
+// blendRow eight pixels at a time; returns how many pixels it did (a multiple of eight).
+__attribute__((target("avx2"))) int blendRow8(const std::uint8_t* s, std::uint8_t* d, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i alphaLanes = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+        const __m256i alpha = _mm256_and_si256(src, alphaMask);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), opaque = _mm256_cmpeq_epi32(alpha, alphaMask);
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        // Unpacked and packed within each half: the pixels come back in their places.
+        const __m256i lo = mixed8(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), alphaLanes);
+        const __m256i hi = mixed8(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), alphaLanes);
+        __m256i out = _mm256_andnot_si256(_mm256_or_si256(clear, opaque), _mm256_packus_epi16(lo, hi));
+        out = _mm256_or_si256(out, _mm256_and_si256(clear, dst));
+        out = _mm256_or_si256(out, _mm256_and_si256(opaque, src));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+    }
+    return i;
+}
+#endif
+
 void blendRow(const std::uint8_t* s, std::uint8_t* d, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
     int i = 0;
+#if defined(SOFT_RASTER_AVX2)
+    if (hasAvx2()) i = blendRow8(s, d, count);
+#endif
     for (; i + 4 <= count; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
         const __m128i alpha = _mm_and_si128(src, alphaMask);
@@ -601,6 +651,58 @@ void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std:
     for (int i = 0; i < to.w; ++i) std::memcpy(first + i * 4, pixel, 4);
     for (int row = 1; row < to.h; ++row) {
         std::memcpy(first + std::ptrdiff_t(row) * target.pitch, first, std::size_t(to.w) * 4);
+    }
+}
+
+namespace {
+
+#if defined(SOFT_RASTER_AVX2)
+// x / 255 in sixteen 16-bit lanes, exactly for x up to 255 * 255 (WideBlender::div255).
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// tint eight pixels at a time; returns how many pixels it did.
+__attribute__((target("avx2"))) std::size_t tint8(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+                                                  std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i times = _mm256_set_epi16(short(a), short(b), short(g), short(r), short(a), short(b), short(g),
+                                           short(r), short(a), short(b), short(g), short(r), short(a), short(b),
+                                           short(g), short(r));
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i lo = div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), times));
+        const __m256i hi = div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), times));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i * 4), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void tint(const std::uint8_t* from, std::uint8_t* to, std::size_t count, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a) {
+    const unsigned by[4] = {r, g, b, a};
+    std::size_t i = 0;
+#if defined(SOFT_RASTER_AVX2)
+    if (hasAvx2()) i = tint8(from, to, count, r, g, b, a);
+#endif
+#if defined(__SSE2__)
+    // Four pixels at a time: each channel widened to 16 bits, multiplied, divided by 255 exactly (as the
+    // triangles' blender does) and narrowed again.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i times = _mm_set_epi16(short(a), short(b), short(g), short(r), short(a), short(b), short(g), short(r));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4));
+        const __m128i lo = WideBlender::div255(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), times));
+        const __m128i hi = WideBlender::div255(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), times));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) to[i * 4 + c] = std::uint8_t(from[i * 4 + c] * by[c] / 255u);
     }
 }
 

@@ -19,11 +19,14 @@
 //     alpha blitter on x86, which rounds its own way: (s * a >> 8) + (d * (255 - a) >> 8); elsewhere BLEND
 //     is refused).
 //   - fill: a rectangle of one opaque colour (a clear).
+//   - tint: pixels multiplied by a colour, as SDL modulates a texel (the canvas's tinted and faded
+//     pictures are made with it once, instead of SDL modulating them on every draw).
 // Every operation keeps to `clip` (target pixels) and to the target. Nothing here owns pixels.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine::soft {
@@ -45,6 +48,11 @@ bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int
 
 // Sets every pixel of `rect` (within clip and target) to r, g, b, a.
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a);
+
+// Every channel of `count` pixels of `from` times the tint's, over 255 cut to an integer (c * t / 255),
+// into `to` (may be the same pixels). A channel of 255 keeps its pixels' channel as it is.
+void tint(const std::uint8_t* from, std::uint8_t* to, std::size_t count, std::uint8_t r, std::uint8_t g,
           std::uint8_t b, std::uint8_t a);
 
 }  // namespace engine::soft

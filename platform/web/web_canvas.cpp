@@ -77,7 +77,7 @@ GLuint compile(GLenum kind, const char* source) {
 }
 
 std::vector<std::uint8_t> premultiplied(const Texture& texture) {
-    std::vector<std::uint8_t> out = texture.pixels();
+    std::vector<std::uint8_t> out = toByteVector(texture.pixels());
     for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
         const unsigned a = out[i + 3];
         if (a == 255) continue;

@@ -153,7 +153,7 @@ TEST_F(TextureTrimLoadTest, TexturesMadeInMemoryAndPlaceholdersKeepTheirPixels) 
                                   Texture::fromPixelsTrimmed("trimmed", 40, 30, picture(40, 30, {3, 4, 5, 6})),
                                   Texture::placeholder("checker"), missing}) {
         SCOPED_TRACE(t->name());
-        const std::vector<std::uint8_t> before = t->pixels();
+        const std::vector<std::uint8_t> before = toByteVector(t->pixels());
         const std::size_t held = t->heldBytes();
         t->releasePixels();
         EXPECT_EQ(t->heldBytes(), held);

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 // The bleed as first written: every clear pixel read against an untouched copy of the picture.
 UploadPixels plainBleed(int w, int h, const std::vector<std::uint8_t>& in) {
-    UploadPixels out{in, true};
+    UploadPixels out{toPixelBytes(in), true};
     for (std::size_t i = 3; i < in.size(); i += 4) out.opaque = out.opaque && in[i] == 255;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -135,7 +135,8 @@ TEST_F(TextureUploadTest, PreparedUploadsAreWhatTheDrawingThreadWouldMake) {
     for (const std::string& n : names) {
         Ptr<Texture> t = cache.get(n);
         const Texture::Box& b = t->storedBox();
-        expected.push_back({t->pixels(), plainBleed(b.width, b.height, t->pixels()), t->heldBytes()});
+        const std::vector<std::uint8_t> px = toByteVector(t->pixels());
+        expected.push_back({px, plainBleed(b.width, b.height, px), t->heldBytes()});
     }
     cache.removeAllTextures();
 
