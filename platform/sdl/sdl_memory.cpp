@@ -2,7 +2,17 @@
 
 #include <SDL.h>
 
-#if defined(__linux__)
+// Under AddressSanitizer SDL keeps the sanitizer's heap, which checks our own writes into SDL's pixels.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SALON_SDL_KEEPS_ITS_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || !defined(__linux__)
+#define SALON_SDL_KEEPS_ITS_HEAP 1
+#endif
+
+#if !defined(SALON_SDL_KEEPS_ITS_HEAP)
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,7 +26,7 @@
 
 namespace engine {
 
-#if defined(__linux__)
+#if !defined(SALON_SDL_KEEPS_ITS_HEAP)
 namespace {
 
 // What SDL used before: set once, before the install makes them reachable, and only read after.

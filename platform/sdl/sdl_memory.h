@@ -21,7 +21,8 @@
 // know their own blocks from a registry under a lock (SDL calls from its audio thread too), never by
 // reading memory near a pointer. Blocks SDL took before the install stay with the old functions.
 // Installing swaps SDL's four function pointers one by one, so it belongs before SDL starts a thread:
-// the first thing a host does with SDL. On other systems than Linux nothing is installed.
+// the first thing a host does with SDL. On other systems than Linux nothing is installed, nor under
+// AddressSanitizer (whose own heap then checks every write of ours into SDL's pixels).
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,7 @@ constexpr std::size_t kSdlMemoryThreshold = std::size_t(1) << 20;
 constexpr std::size_t kSdlHugePage = std::size_t(2) << 20;
 
 // Puts the allocator in front of SDL's memory functions, once a process. True when it is in place
-// (false where it cannot be: not Linux, or SDL refused).
+// (false where it cannot be: not Linux, AddressSanitizer, or SDL refused).
 bool installSdlMemory();
 
 // What the allocator holds now.

@@ -112,8 +112,11 @@ bool filled(const void* p, std::size_t n, unsigned seed) {
     return true;
 }
 
+#define SKIP_WHERE_NOT_INSTALLED() \
+    if (!installedOverTheLayer) GTEST_SKIP() << "nothing is installed here (not Linux, or AddressSanitizer)"
+
 TEST(SdlMemory, InstallsOnceInFrontOfWhatSdlHad) {
-    ASSERT_TRUE(installedOverTheLayer);
+    SKIP_WHERE_NOT_INSTALLED();
     SDL_malloc_func m = nullptr;
     SDL_calloc_func c = nullptr;
     SDL_realloc_func r = nullptr;
@@ -133,6 +136,7 @@ TEST(SdlMemory, InstallsOnceInFrontOfWhatSdlHad) {
 // Each size asked for, and the mapping it should get: whole huge pages, the last one whole when the
 // block fills at least half of it, else a small-page tail.
 TEST(SdlMemory, OwnBlocksAreHugePagesZeroedAndUnmappedOnFree) {
+    SKIP_WHERE_NOT_INSTALLED();
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     const struct {
         std::size_t asked, mapped;
@@ -172,6 +176,7 @@ TEST(SdlMemory, OwnBlocksAreHugePagesZeroedAndUnmappedOnFree) {
 }
 
 TEST(SdlMemory, ReallocKeepsTheBytesAcrossEverySize) {
+    SKIP_WHERE_NOT_INSTALLED();
     const struct {
         std::size_t from, to;
         bool ownAfter;
@@ -276,7 +281,7 @@ TEST(SdlMemory, SoftwareTexturesAroundTheThresholdDrawAndReadBack) {
         const std::size_t blocks = sdlMemoryStats().blocks;
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, c.w, c.h);
         ASSERT_NE(t, nullptr) << SDL_GetError();
-        EXPECT_EQ(sdlMemoryStats().blocks, blocks + (c.own ? 1 : 0));
+        EXPECT_EQ(sdlMemoryStats().blocks, blocks + (c.own && installedOverTheLayer ? 1 : 0));
         std::vector<unsigned char> px(std::size_t(c.w) * c.h * 4), back(px.size());
         fill(px.data(), px.size(), unsigned(c.w));
         ASSERT_EQ(SDL_UpdateTexture(t, nullptr, px.data(), c.w * 4), 0) << SDL_GetError();
