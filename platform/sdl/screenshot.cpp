@@ -6,11 +6,13 @@
 #include "platform/core/log.h"
 #include "platform/core/png_write.h"
 #include "platform/core/view.h"
+#include "platform/sdl/sdl_memory.h"
 
 namespace engine {
 
 OffscreenCanvas::OffscreenCanvas(int widthPixels, int heightPixels)
     : width_(widthPixels), height_(heightPixels) {
+    installSdlMemory();  // before SDL makes its first surface
     if (width_ <= 0 || height_ <= 0 || width_ > 16384 || height_ > 16384) {
         log::warn("off-screen canvas of %d x %d pixels refused", width_, height_);
         return;

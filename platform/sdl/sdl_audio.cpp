@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/sdl/sdl_memory.h"
 
 namespace engine {
 namespace {
@@ -50,6 +51,7 @@ bool openMixer(bool* initedAudio) {
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() {
+    installSdlMemory();  // before the mixer starts SDL's audio thread
     if (backendAlive) {
         log::warn("audio: a mixer backend is already open; this one stays silent");
         return;

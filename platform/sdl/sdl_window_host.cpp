@@ -20,6 +20,7 @@
 #include "platform/core/view.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_memory.h"
 
 namespace engine {
 namespace {
@@ -139,6 +140,7 @@ SdlWindowHost::~SdlWindowHost() {
 }
 
 bool SdlWindowHost::open(Application& app) {
+    installSdlMemory();  // before SDL starts anything
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::warn("window: SDL video cannot start: %s", SDL_GetError());
         return false;
