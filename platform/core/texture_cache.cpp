@@ -107,7 +107,6 @@ void TextureCache::adoptLearnedSizes(bool wait) {
     // What a batch read meanwhile is as new as what the thread read.
     for (auto& [path, known] : sizeReader_->found) sizes_.try_emplace(path, known);
     sizeReader_.reset();
-    if (sizes_.size() > kMaxKnownSizes) sizes_.clear();
 }
 
 void TextureCache::rememberSize(KnownSizes& sizes, const std::string& path, const resources::FileStamp& stamp,
@@ -116,6 +115,7 @@ void TextureCache::rememberSize(KnownSizes& sizes, const std::string& path, cons
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
     if (now - stamp.modifiedNs < kSettledNs || now - stamp.changedNs < kSettledNs) return;
+    if (sizes.size() >= kMaxKnownSizes) sizes.clear();
     sizes[path] = KnownSize{stamp, width, height};
 }
 
@@ -184,7 +184,6 @@ Ptr<Texture> TextureCache::awaitPicture(const std::string& file, const std::stri
         std::vector<std::uint8_t> head;
         if (!detail::readFileBytes(path, kHeaderBytes, &head) || !readPngSize(head, &w, &h)) return nullptr;
         rememberSize(sizes_, path, stamp, w, h);
-        if (sizes_.size() > kMaxKnownSizes) sizes_.clear();
     }
     auto job = std::make_shared<detail::TextureJob>();
     job->path = path;

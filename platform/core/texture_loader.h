@@ -74,7 +74,6 @@ class TextureLoader {
     bool hasWorkers() const { return workers_ > 0; }
     // Makes the threads of a held loader; nothing otherwise.
     void start();
-    bool started() const { return threads_.size() == workers_; }
     void submit(std::shared_ptr<TextureJob> job);
     // Starts the threads if held, runs what nobody has claimed yet on the calling thread too, then lets
     // the workers go; every job submitted is done when it returns.
