@@ -34,6 +34,7 @@ struct Chunk {
     std::size_t used = 0;  // pictures are placed one after another from the base up to here
     std::size_t live = 0;  // bytes of the pictures still in it
     bool tailReturned = false;  // the pages past `used` went back when a picture did not fit there
+    bool smallPages = false;  // pages went back: the chunk is kept out of huge pages from then on
 };
 
 // The chunks, under one lock. Never destroyed, so a picture held by a static object can still go at exit.
@@ -80,18 +81,23 @@ std::size_t residentBytes(const Chunk& c) {
     return n * kPage;
 }
 
-// The whole pages of a freed picture's bytes go back to the system; its neighbours keep theirs.
-void giveBackPages(std::uint8_t* p, std::size_t bytes) {
+// The whole pages of a freed picture's bytes (or of a passed-over end) go back to the system; its
+// neighbours keep theirs. The chunk leaves huge pages first: the kernel's collapser would otherwise fold
+// its small pages back into a whole huge page, holes refilled with zeros, and the memory would come back.
+void giveBackPages(Chunk& c, std::uint8_t* p, std::size_t bytes) {
     const std::uintptr_t from = roundUp(reinterpret_cast<std::uintptr_t>(p), kPage);
     const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) / kPage * kPage;
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    if (to <= from) return;
+    if (!c.smallPages) ::madvise(c.base, c.size, MADV_NOHUGEPAGE);
+    c.smallPages = true;
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 #else
 constexpr bool kChunked = false;
 std::uint8_t* mapChunk(std::size_t) { return nullptr; }
 void unmapChunk(const Chunk&) {}
 std::size_t residentBytes(const Chunk&) { return 0; }
-void giveBackPages(std::uint8_t*, std::size_t) {}
+void giveBackPages(Chunk&, std::uint8_t*, std::size_t) {}
 #endif
 
 // Room for `bytes` (rounded) in a chunk, mapping a new one if none has it; null if the system refuses. A
@@ -100,7 +106,7 @@ void giveBackPages(std::uint8_t*, std::size_t) {}
 void* placeInChunk(Arena& a, std::size_t bytes) {
     for (Chunk& c : a.chunks) {
         if (c.size - c.used < bytes) {
-            if (!c.tailReturned) giveBackPages(c.base + c.used, c.size - c.used);
+            if (!c.tailReturned) giveBackPages(c, c.base + c.used, c.size - c.used);
             c.tailReturned = true;
             continue;
         }
@@ -113,7 +119,7 @@ void* placeInChunk(Arena& a, std::size_t bytes) {
     const std::size_t size = roundUp(bytes, kChunkBytes);
     std::uint8_t* base = mapChunk(size);
     if (!base) return nullptr;
-    a.chunks.push_back(Chunk{base, size, bytes, bytes, false});
+    a.chunks.push_back(Chunk{base, size, bytes, bytes, false, false});
     return base;
 }
 
@@ -129,7 +135,7 @@ bool takeFromChunk(Arena& a, std::uint8_t* p, std::size_t bytes) {
             a.chunks.pop_back();
             return true;
         }
-        giveBackPages(p, bytes);
+        giveBackPages(c, p, bytes);
         // The last picture of the used part makes room for the next one.
         if (p + bytes == c.base + c.used) c.used -= bytes;
         return true;

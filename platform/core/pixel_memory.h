@@ -20,7 +20,9 @@
 // once a picture does not fit in that end and goes elsewhere, the end's pages go back too (a smaller
 // picture may still land there later, in fresh pages). So beyond the live pictures' bytes the chunks hold
 // at most the unused end of the newest chunk (under 2 MB) and two partial pages a live picture; stats()
-// tells. Nothing is kept in reserve once freed.
+// tells. Nothing is kept in reserve once freed. A chunk that has given pages back stays in small pages
+// from then on: the kernel's background collapser would otherwise make it one huge page again, its
+// holes refilled.
 //
 // Where it cannot be had. In the browser (no madvise), under AddressSanitizer (which checks only memory
 // it hands out itself), and whenever the system refuses a mapping, every picture comes from the ordinary

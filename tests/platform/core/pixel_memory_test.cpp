@@ -6,6 +6,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // Linux 6.1's synchronous collapse; older kernels answer EINVAL
+#endif
 #endif
 #include <zlib.h>
 
@@ -93,6 +96,10 @@ TEST(PixelMemory, FreedPicturesAndPassedOverEndsHandTheirPagesBack) {
     const std::uintptr_t bAt = at(b), chunk = at(a);
     ASSERT_EQ(residentPages(bAt, 512 * kKB), 128);
     PixelBytes().swap(b);  // a hole between two live pictures
+    EXPECT_EQ(residentPages(bAt, 512 * kKB), 0);
+    // The kernel's collapser (asked here at once, otherwise in its own time) leaves the chunk in small
+    // pages: folding it into a huge page again would fill the hole.
+    ::madvise(reinterpret_cast<void*>(chunk), kChunk, MADV_COLLAPSE);
     EXPECT_EQ(residentPages(bAt, 512 * kKB), 0);
     EXPECT_EQ(a[512 * kKB - 1], 1);
     EXPECT_EQ(c[0], 3);
