@@ -156,9 +156,11 @@ Bytes withText(const Bytes& png) {
     Bytes chunk = {0, 0, 0, 4, 't', 'E', 'X', 't', 'a', 0, 'b', 'c'};
     const std::uint32_t crc = std::uint32_t(::crc32(0, chunk.data() + 4, 8));
     for (int s = 24; s >= 0; s -= 8) chunk.push_back(std::uint8_t(crc >> s));
-    Bytes out(png.begin(), png.begin() + 33);
-    out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + 33, png.end());
+    // Sized once and copied into: GCC 12 takes the inserts into a 33-byte vector for overflows.
+    Bytes out(png.size() + chunk.size());
+    std::copy(png.begin(), png.begin() + 33, out.begin());
+    std::copy(chunk.begin(), chunk.end(), out.begin() + 33);
+    std::copy(png.begin() + 33, png.end(), out.begin() + 33 + std::ptrdiff_t(chunk.size()));
     return out;
 }
 
