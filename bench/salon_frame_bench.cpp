@@ -134,8 +134,12 @@ struct Options {
     std::vector<std::pair<int, int>> sizes;
     int frames = 150;
     bool profile = false;
+    bool help = false;
     std::string shots;
 };
+
+constexpr const char* kUsage =
+    "usage: salon_frame_bench [--size WxH] [--frames N] [--profile] [--shots DIR]\n";
 
 struct Result {
     int w = 0, h = 0;
@@ -321,7 +325,9 @@ bool parse(int argc, char** argv, Options* opt) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--profile") {
+        if (arg == "--help") {
+            opt->help = true;
+        } else if (arg == "--profile") {
             opt->profile = true;
         } else if (arg == "--frames" && hasValue) {
             opt->frames = std::max(10, std::atoi(argv[++i]));
@@ -335,10 +341,7 @@ bool parse(int argc, char** argv, Options* opt) {
             }
             opt->sizes.push_back(size);
         } else {
-            std::fprintf(stderr,
-                         "salon_frame_bench: unknown or incomplete argument '%s'\n"
-                         "usage: salon_frame_bench [--size WxH] [--frames N] [--profile] [--shots DIR]\n",
-                         arg.c_str());
+            std::fprintf(stderr, "salon_frame_bench: unknown or incomplete argument '%s'\n%s", arg.c_str(), kUsage);
             return false;
         }
     }
@@ -359,6 +362,15 @@ bool acrossSizes(const std::vector<Result>& r) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, &opt)) return 2;
+    if (opt.help) {
+        std::printf("%s"
+                    "  Times the busy and the idle salon over N frames (default 150) at 768 x 1024, 1080 x 1920\n"
+                    "  and 1440 x 2560, or at each --size given, beside a replay of the same SDL calls and a\n"
+                    "  1:1 floor, and prints the medians with their targets; pinned to one core. --profile lists\n"
+                    "  the most expensive SDL calls; --shots DIR writes the last idle and busy frame of each size.\n",
+                    kUsage);
+        return 0;
+    }
     const bool all = opt.sizes.empty();
     if (all) opt.sizes = {{768, 1024}, {1080, 1920}, {1440, 2560}};
     // One core: the game and the software renderer both run on the main thread.

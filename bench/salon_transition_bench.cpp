@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: salon_transition_bench [--reps N]\n"
+                        "  Plays the tap on play from the settled title through the fade N times (default 5)\n"
+                        "  and prints the longest frame over the median title frame. Run it under\n"
+                        "  taskset -c 0,1.\n");
+            return 0;
         } else {
             std::fprintf(stderr, "unknown argument %s (usage: salon_transition_bench [--reps N])\n", argv[i]);
             return 2;
