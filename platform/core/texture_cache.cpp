@@ -90,19 +90,19 @@ void TextureCache::learnPictureSizesAhead() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return;
 #else
-    adoptLearnedSizes(false);
+    adoptLearnedSizes();
     if (sizeReader_) return;
     sizeReader_ = std::make_unique<SizeReader>(resources::searchPaths());
 #endif
 }
 
 std::size_t TextureCache::knownPictureSizes() {
-    adoptLearnedSizes(false);
+    adoptLearnedSizes();
     return sizes_.size();
 }
 
-void TextureCache::adoptLearnedSizes(bool wait) {
-    if (!sizeReader_ || (!wait && !sizeReader_->done)) return;
+void TextureCache::adoptLearnedSizes() {
+    if (!sizeReader_ || !sizeReader_->done) return;
     sizeReader_->thread.join();
     // What a batch read meanwhile is as new as what the thread read.
     for (auto& [path, known] : sizeReader_->found) sizes_.try_emplace(path, known);
@@ -121,7 +121,7 @@ void TextureCache::rememberSize(KnownSizes& sizes, const std::string& path, cons
 
 bool TextureCache::knownSize(const std::string& path, const resources::FileStamp& stamp, int* width,
                              int* height) {
-    adoptLearnedSizes(false);
+    adoptLearnedSizes();
     auto it = sizes_.find(path);
     if (it == sizes_.end() || !(it->second.stamp == stamp)) return false;
     *width = it->second.width;

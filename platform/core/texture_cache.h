@@ -114,7 +114,8 @@ class TextureCache {
     bool knownSize(const std::string& path, const resources::FileStamp& stamp, int* width, int* height);
     static void rememberSize(KnownSizes& sizes, const std::string& path, const resources::FileStamp& stamp,
                              int width, int height);
-    void adoptLearnedSizes(bool wait);
+    // Takes in what the size reader found, once it has ended.
+    void adoptLearnedSizes();
 
     Ptr<Texture> store(const std::string& file, DecodedPicture&& picture, std::vector<std::uint8_t> bytes);
     // The texture of a batch for a found file, its pixels left to a worker; null if its header says no.

@@ -834,13 +834,6 @@ bool indexedTrimmed(const std::uint8_t* data, const PlainPng& png, DecodedPictur
     return true;
 }
 
-PixelBox keptBoxOf(int width, int height, const std::uint8_t* rgba, std::size_t bytes) {
-    if (width <= 0 || height <= 0 || bytes < std::size_t(width) * std::size_t(height) * 4) {
-        return PixelBox{0, 0, std::max(width, 0), std::max(height, 0)};
-    }
-    return boxOf(width, height, rgba);
-}
-
 }  // namespace
 
 PixelBytes checkerPixels(int width, int height) {
@@ -868,11 +861,14 @@ PixelBytes cropPixels(int width, const PixelBytes& rgba, const PixelBox& box) {
 }
 
 PixelBox keptBox(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    return keptBoxOf(width, height, rgba.data(), rgba.size());
+    return keptBox(width, height, rgba.data(), rgba.size());
 }
 
 PixelBox keptBox(int width, int height, const std::uint8_t* rgba, std::size_t bytes) {
-    return keptBoxOf(width, height, rgba, bytes);
+    if (width <= 0 || height <= 0 || bytes < std::size_t(width) * std::size_t(height) * 4) {
+        return PixelBox{0, 0, std::max(width, 0), std::max(height, 0)};
+    }
+    return boxOf(width, height, rgba);
 }
 
 bool decodePng(const std::uint8_t* data, std::size_t size, int* width, int* height,
