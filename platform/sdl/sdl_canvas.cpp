@@ -14,6 +14,7 @@
 #include "platform/core/upload_pixels.h"
 #include "platform/core/view.h"
 #include "platform/sdl/retained_frame.h"
+#include "platform/sdl/sdl_memory.h"
 #include "platform/sdl/soft_raster.h"
 
 namespace engine {
@@ -249,6 +250,7 @@ SdlCanvas::~SdlCanvas() {
     frameOpen_ = false;  // an unfinished frame is not drawn now
     // Every SDL_Texture of this canvas goes now, while its renderer is still there.
     uploads_.clear();
+    if (warmingFor_) sdlMemoryDropSpare();
     dropLayer();
     if (Director::instance().canvas() == this) Director::instance().setCanvas(nullptr);
 }
@@ -275,6 +277,12 @@ void SdlCanvas::beginFrame() {
     stats_.frames = frames;
     aheadSpentMs_ = 0;
     aheadStepped_ = false;
+    // A spare warmed for a picture no longer announced (its fade is over) is not kept.
+    if (warmingFor_ && !warmingAsked_) {
+        sdlMemoryDropSpare();
+        warmingFor_ = nullptr;
+    }
+    warmingAsked_ = false;
     frameOpen_ = false;
     updateMapping();
     if (!renderer_) return;
@@ -697,6 +705,7 @@ SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     whole = whole && texture.isTrimmed();
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
     if (!slot.tried) {
+        if (warmingFor_ == &slot) warmingFor_ = nullptr;  // takes the spare, however warm
         slot.tried = true;
         slot.texture = makeSdlTexture(texture, whole, &slot.pending);
     }
@@ -765,9 +774,11 @@ void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     // would go well past the share waits for a frame it can start.
     const double bytes = whole ? double(texture.width()) * texture.height() * 4
                                : double(texture.storedBox().width) * texture.storedBox().height * 4;
-    if (made && aheadStepped_ && aheadSpentMs_ + bytes * makeMsPerByte_ > aheadBudgetMs_) return;
     const Uint64 start = SDL_GetPerformanceCounter();
+    if (made && !memoryReadyFor(&slot, std::size_t(bytes), start)) return;
+    if (made && aheadStepped_ && aheadSpentMs_ + bytes * makeMsPerByte_ > aheadBudgetMs_) return;
     if (made) {
+        if (warmingFor_ == &slot) warmingFor_ = nullptr;
         slot.tried = true;
         slot.texture = makeSdlTexture(texture, whole, &slot.pending);
         if (bytes >= 65536) makeMsPerByte_ = 0.75 * makeMsPerByte_ + 0.25 * msSince(start) / bytes;
@@ -776,6 +787,27 @@ void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     if (!slot.pending.empty() && (!made || left > 0)) fillRows(slot, std::max(left, 0.0));
     aheadStepped_ = true;
     aheadSpentMs_ += msSince(start);
+}
+
+// A large texture of a software renderer has its pixels from the SDL allocator's spare, brought in a
+// slice at a time within the frames' shares before it is made: one picture at a time, false until all
+// of its memory is in. Anything else (a GPU renderer, a small picture, no allocator) is ready at once.
+bool SdlCanvas::memoryReadyFor(const void* slot, std::size_t bytes, std::uint64_t start) {
+    if (!software_ || bytes < kSdlMemoryThreshold) return true;
+    if (warmingFor_ != slot) {
+        if (warmingFor_) return false;
+        if (!sdlMemoryPrepare(bytes)) return true;
+        warmingFor_ = slot;
+    }
+    warmingAsked_ = true;
+    if (sdlMemoryStats().spareCold == 0) return true;
+    if (aheadStepped_ && aheadSpentMs_ >= aheadBudgetMs_) return false;
+    const double left = aheadBudgetMs_ - aheadSpentMs_;
+    std::size_t cold = sdlMemoryWarm(kWarmSlice);
+    while (cold > 0 && msSince(start) < left) cold = sdlMemoryWarm(kWarmSlice);
+    aheadStepped_ = true;
+    aheadSpentMs_ += msSince(start);
+    return false;
 }
 
 SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {

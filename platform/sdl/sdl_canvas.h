@@ -213,6 +213,7 @@ class SdlCanvas : public Canvas {
     // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
     // one band) or, below 0, to the end.
     void fillRows(UploadSlot& slot, double budgetMs);
+    bool memoryReadyFor(const void* slot, std::size_t bytes, std::uint64_t start);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);
     // The picture's kept part made at w x h pixels with `tint` applied, once it is drawn at that size and
@@ -283,6 +284,11 @@ class SdlCanvas : public Canvas {
     double aheadSpentMs_ = 0;
     bool aheadStepped_ = false;  // this frame has taken its first step
     double makeMsPerByte_ = 1.0 / (1 << 20);  // what making a texture ahead has cost, on average
+    // The upload slot whose pixels the SDL allocator's spare is being warmed for, and whether this frame
+    // asked for it again.
+    const void* warmingFor_ = nullptr;
+    bool warmingAsked_ = false;
+    static constexpr std::size_t kWarmSlice = 128 << 10;
     DeviceTextures<Upload> uploads_;  // last: its textures go first, and tell stamps_
 };
 

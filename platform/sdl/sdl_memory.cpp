@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -37,10 +38,20 @@ struct Previous {
     SDL_free_func free = nullptr;
 };
 Previous previous;
+std::atomic<bool> active{false};  // the functions are SDL's now
 
 struct Block {
     std::size_t mapped = 0;  // the mapping's length, from the block's start
     std::size_t asked = 0;   // what the caller asked for (what a realloc copies)
+};
+
+// A block mapped ahead for one allocation of `bytes` (to bytes + kSdlSpareSlack), in small pages so it
+// can come in a slice at a time: its first `warm` bytes are in.
+struct Spare {
+    std::uintptr_t start = 0;
+    std::size_t mapped = 0;
+    std::size_t bytes = 0;
+    std::size_t warm = 0;
 };
 
 // Heap-made and never destroyed: SDL frees what it holds as the process exits, after static destructors.
@@ -48,6 +59,7 @@ struct Registry {
     std::mutex lock;
     std::unordered_map<std::uintptr_t, Block> blocks;
     std::size_t mappedBytes = 0;
+    Spare spare;
 };
 Registry& registry() {
     static Registry* const r = new Registry;
@@ -95,23 +107,57 @@ bool find(const void* p, Block* block, bool remove) {
     return true;
 }
 
-// A mapping of its own for the block, aligned by over-mapping a huge page and trimming both ends.
-void* mapBlock(std::size_t asked) {
-    const std::size_t length = mappedLength(asked);
-    if (length == 0) return nullptr;
+// A fresh mapping starting on a huge page, aligned by over-mapping one and trimming both ends.
+void* mapAligned(std::size_t length) {
     const std::size_t span = length + kSdlHugePage;
     void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return nullptr;
     const std::uintptr_t base = address(map), start = (base + kSdlHugePage - 1) & ~(kSdlHugePage - 1);
     if (start > base) munmap(map, start - base);
     if (base + span > start + length) munmap(reinterpret_cast<void*>(start + length), base + span - start - length);
-    void* block = reinterpret_cast<void*>(start);
+    return reinterpret_cast<void*>(start);
+}
+
+// In one call rather than a fault a page (older kernels refuse it: the faults come on first touch).
+void populate(void* from, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    madvise(from, length, MADV_POPULATE_WRITE);
+#else
+    (void)from, (void)length;
+#endif
+}
+
+// The spare, when it was made for an allocation of this size: it becomes the block, its cold rest
+// brought in as a fresh block's would be. Under the lock.
+void* takeSpare(Registry& r, std::size_t asked) {
+    Spare& spare = r.spare;
+    if (!spare.start || asked < spare.bytes || asked > spare.bytes + kSdlSpareSlack) return nullptr;
+    try {
+        r.blocks.emplace(spare.start, Block{spare.mapped, asked});
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    void* block = reinterpret_cast<void*>(spare.start);
+    populate(static_cast<char*>(block) + spare.warm, spare.mapped - spare.warm);
+    r.mappedBytes += spare.mapped;
+    spare = Spare{};
+    return block;
+}
+
+void* mapBlock(std::size_t asked) {
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (void* block = takeSpare(r, asked)) return block;
+    }
+    const std::size_t length = mappedLength(asked);
+    if (length == 0) return nullptr;
+    void* block = mapAligned(length);
+    if (!block) return nullptr;
+    const std::uintptr_t start = address(block);
     // Only the whole huge pages are advised: a small tail stays small even if a neighbour joins it.
     madvise(block, length / kSdlHugePage * kSdlHugePage, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    // In one call rather than a fault a page (older kernels refuse it: the faults come on first touch).
-    madvise(block, length, MADV_POPULATE_WRITE);
-#endif
+    populate(block, length);
     if (!enter(start, Block{length, asked})) {
         munmap(block, length);
         return nullptr;
@@ -159,7 +205,8 @@ void* SDLCALL hugeRealloc(void* p, std::size_t size) {
 bool installSdlMemory() {
     static const bool installed = [] {
         SDL_GetMemoryFunctions(&previous.malloc, &previous.calloc, &previous.realloc, &previous.free);
-        return SDL_SetMemoryFunctions(hugeMalloc, hugeCalloc, hugeRealloc, hugeFree) == 0;
+        active = SDL_SetMemoryFunctions(hugeMalloc, hugeCalloc, hugeRealloc, hugeFree) == 0;
+        return active.load();
     }();
     return installed;
 }
@@ -167,7 +214,51 @@ bool installSdlMemory() {
 SdlMemoryStats sdlMemoryStats() {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
-    return SdlMemoryStats{r.blocks.size(), r.mappedBytes};
+    return SdlMemoryStats{r.blocks.size(), r.mappedBytes, reinterpret_cast<const void*>(r.spare.start), r.spare.mapped,
+                          r.spare.mapped - r.spare.warm};
+}
+
+bool sdlMemoryPrepare(std::size_t bytes) {
+    if (!active || bytes < kSdlMemoryThreshold || bytes > SIZE_MAX / 2) return false;
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (r.spare.start && r.spare.bytes == bytes) return true;
+    if (r.spare.start) munmap(reinterpret_cast<void*>(r.spare.start), r.spare.mapped);
+    r.spare = Spare{};
+    const std::size_t length = (bytes + kSdlSpareSlack + page - 1) / page * page;
+    void* block = mapAligned(length);
+    if (!block) return false;
+    // Never advised for huge pages: one of those comes in whole, in one long fault.
+    r.spare = Spare{address(block), length, bytes, 0};
+    return true;
+}
+
+std::size_t sdlMemoryWarm(std::size_t most) {
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    Spare& spare = r.spare;
+    const std::size_t slice = std::min((most + page - 1) / page * page, spare.mapped - spare.warm);
+    char* from = reinterpret_cast<char*>(spare.start) + spare.warm;
+#ifdef MADV_POPULATE_WRITE
+    const bool populated = slice == 0 || madvise(from, slice, MADV_POPULATE_WRITE) == 0;
+#else
+    const bool populated = slice == 0;
+#endif
+    // Where the kernel cannot, a write a page: the spare is no one else's until taken, under this lock.
+    if (!populated) {
+        for (std::size_t at = 0; at < slice; at += page) static_cast<volatile char*>(from)[at] = 0;
+    }
+    spare.warm += slice;
+    return spare.mapped - spare.warm;
+}
+
+void sdlMemoryDropSpare() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (r.spare.start) munmap(reinterpret_cast<void*>(r.spare.start), r.spare.mapped);
+    r.spare = Spare{};
 }
 
 bool sdlMemoryOwns(const void* p) {
@@ -188,6 +279,16 @@ SdlMemoryStats sdlMemoryStats() {
 bool sdlMemoryOwns(const void*) {
     return false;
 }
+
+bool sdlMemoryPrepare(std::size_t) {
+    return false;
+}
+
+std::size_t sdlMemoryWarm(std::size_t) {
+    return 0;
+}
+
+void sdlMemoryDropSpare() {}
 
 #endif
 

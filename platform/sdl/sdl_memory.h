@@ -41,10 +41,29 @@ bool installSdlMemory();
 struct SdlMemoryStats {
     std::size_t blocks = 0;       // own blocks not yet freed
     std::size_t mappedBytes = 0;  // what they map
+    const void* spareAt = nullptr;  // where the spare starts (null: none)
+    std::size_t spareBytes = 0;     // what it maps
+    std::size_t spareCold = 0;    // of which not yet brought in
 };
 SdlMemoryStats sdlMemoryStats();
 
 // Whether p is the start of one of the allocator's own blocks.
 bool sdlMemoryOwns(const void* p);
+
+// The spare: one block mapped ahead for a large allocation the caller knows is coming (the pixels of a
+// texture it is about to make), brought in a slice at a time over the frames before, so the frame that
+// makes the texture finds its memory in. Its pages are small (a huge page comes in whole, in one fault
+// that a virtual machine can make long). The next allocation of `bytes` up to bytes + kSdlSpareSlack
+// (SDL pads its pixels for alignment) takes it, cold rest brought in then; any other size is mapped as
+// above. One spare at a time, dropped when another size is prepared.
+constexpr std::size_t kSdlSpareSlack = 4096;
+// True when a spare for `bytes` is in place (made now or kept from before); false for sizes under the
+// threshold, when the allocator is not installed, or when the mapping failed.
+bool sdlMemoryPrepare(std::size_t bytes);
+// Brings in up to `most` more bytes of the spare (whole small pages); returns what is still cold (0
+// when there is no spare).
+std::size_t sdlMemoryWarm(std::size_t most);
+// Unmaps the spare, if there is one.
+void sdlMemoryDropSpare();
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // picture is ever drawn; one that goes mid-upload takes its texture and rows with it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/core/view.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_memory.h"
 
 namespace {
 
@@ -88,6 +90,17 @@ class BandedUploadTest : public ::testing::Test {
         scene->addChild(make<Batch>(big("sparkle", 6, false)));
         return scene;
     }
+    // Frames of the look-ahead alone until the picture's texture is made (a large picture's memory comes
+    // in first, a slice a frame at a budget of 0); how many it took, 0 if it never was.
+    static int aheadUntilMade(SdlCanvas& canvas, const Texture& texture) {
+        for (int frame = 1; frame <= 100; ++frame) {
+            canvas.beginFrame();
+            canvas.prepareAhead(texture, false);
+            canvas.endFrame();
+            if (canvas.stats().uploads > 0) return frame;
+        }
+        return 0;
+    }
 };
 
 TEST_F(BandedUploadTest, AFadeSpreadsLargeUploadsOverItsFramesAndDrawsWhatAOneShotUploadDraws) {
@@ -136,11 +149,11 @@ TEST_F(BandedUploadTest, APictureNeededMidUploadIsCompleteWhenDrawn) {
     d.runWithScene(scene);
     OffscreenCanvas kept(kW, kH);
     kept.canvas()->setAheadBudget(0.0);
-    for (int frame = 0; frame < 2; ++frame) {  // made, then one band of several
-        kept.canvas()->beginFrame();
-        kept.canvas()->prepareAhead(*backdrop->texture(), false);
-        kept.canvas()->endFrame();
-    }
+    // Made, then one band of several.
+    ASSERT_GT(aheadUntilMade(*kept.canvas(), *backdrop->texture()), 0);
+    kept.canvas()->beginFrame();
+    kept.canvas()->prepareAhead(*backdrop->texture(), false);
+    kept.canvas()->endFrame();
     EXPECT_EQ(kept.canvas()->stats().bands, 1);
     backdrop->setVisible(true);
     ASSERT_TRUE(kept.render());
@@ -159,11 +172,10 @@ TEST_F(BandedUploadTest, APictureThatGoesMidUploadTakesItsTextureAndRowsWithIt) 
     const std::size_t before = kept.canvas()->textureBytes();
     {
         Ptr<Texture> going = big("going", 7, true);
-        for (int frame = 0; frame < 2; ++frame) {
-            kept.canvas()->beginFrame();
-            kept.canvas()->prepareAhead(*going, false);
-            kept.canvas()->endFrame();
-        }
+        ASSERT_GT(aheadUntilMade(*kept.canvas(), *going), 0);
+        kept.canvas()->beginFrame();
+        kept.canvas()->prepareAhead(*going, false);
+        kept.canvas()->endFrame();
         // The texture and the rows still to go in.
         EXPECT_GE(kept.canvas()->textureBytes(), before + std::size_t(kBigW) * kBigH * 4 * 2 - (256u << 10));
     }
@@ -171,12 +183,67 @@ TEST_F(BandedUploadTest, APictureThatGoesMidUploadTakesItsTextureAndRowsWithIt) 
     // Drawing goes on; a picture dropped between the frame that made it and its next band too.
     ASSERT_TRUE(kept.render());
     Ptr<Texture> another = big("another", 8, true);
-    kept.canvas()->beginFrame();
-    kept.canvas()->prepareAhead(*another, false);
-    another = nullptr;
-    kept.canvas()->endFrame();
+    for (int frame = 0; another && frame < 100; ++frame) {
+        kept.canvas()->beginFrame();
+        kept.canvas()->prepareAhead(*another, false);
+        if (kept.canvas()->stats().uploads > 0) another = nullptr;
+        kept.canvas()->endFrame();
+    }
+    EXPECT_EQ(another, nullptr);
     ASSERT_TRUE(kept.render());
     EXPECT_EQ(kept.canvas()->textureBytes(), before);
+}
+
+// On a software renderer a large picture's memory comes in over the frames before its texture is made,
+// a slice a step, and the texture takes it; memory warmed for a picture no longer announced goes.
+TEST_F(BandedUploadTest, ALargePicturesMemoryComesInBeforeItsTextureIsMade) {
+    if (!installSdlMemory()) GTEST_SKIP() << "SDL keeps its own heap here";
+    Director& d = Director::instance();
+    d.runWithScene(BandedUploadTest::before());
+    OffscreenCanvas kept(kW, kH);
+    kept.canvas()->setAheadBudget(0.0);
+    ASSERT_TRUE(kept.render());
+    Ptr<Texture> backdrop = big("backdrop", 5, true);
+    std::size_t cold = SIZE_MAX;
+    int warming = 0;
+    for (; warming < 100; ++warming) {
+        kept.canvas()->beginFrame();
+        kept.canvas()->prepareAhead(*backdrop, false);
+        kept.canvas()->endFrame();
+        if (kept.canvas()->stats().uploads > 0) break;
+        EXPECT_EQ(kept.canvas()->stats().bands, 0) << "frame " << warming;
+        const SdlMemoryStats now = sdlMemoryStats();
+        ASSERT_NE(now.spareAt, nullptr) << "frame " << warming;
+        EXPECT_LT(now.spareCold, cold) << "a slice every frame, frame " << warming;
+        cold = now.spareCold;
+    }
+    EXPECT_GE(warming, 2) << "the memory came in over several frames";
+    EXPECT_EQ(cold, 0u) << "all of it before the texture was made";
+    EXPECT_EQ(sdlMemoryStats().spareAt, nullptr) << "the texture took it";
+    for (int frame = 0; frame < 20 && kept.canvas()->stats().uploads + kept.canvas()->stats().bands > 0; ++frame) {
+        kept.canvas()->beginFrame();
+        kept.canvas()->prepareAhead(*backdrop, false);
+        kept.canvas()->endFrame();
+    }
+    Ptr<Sprite> shown = Sprite::createWithTexture(backdrop);
+    shown->setPosition(Vec2(kW / 2.0f, kH / 2.0f));
+    d.runningScene()->addChild(shown);
+    ASSERT_TRUE(kept.render());
+    EXPECT_EQ(kept.canvas()->stats().uploads + kept.canvas()->stats().bands, 0);
+    OffscreenCanvas fresh(kW, kH);
+    ASSERT_TRUE(fresh.render());
+    EXPECT_TRUE(fresh.pixels() == kept.pixels());
+
+    Ptr<Texture> later = big("later", 9, true);
+    for (int frame = 0; frame < 2; ++frame) {
+        kept.canvas()->beginFrame();
+        kept.canvas()->prepareAhead(*later, false);
+        kept.canvas()->endFrame();
+    }
+    EXPECT_NE(sdlMemoryStats().spareAt, nullptr);
+    ASSERT_TRUE(kept.render());  // not announced: its spare goes with the next frame
+    ASSERT_TRUE(kept.render());
+    EXPECT_EQ(sdlMemoryStats().spareAt, nullptr);
 }
 
 }  // namespace

@@ -263,6 +263,86 @@ TEST(SdlMemory, ThreadsAllocatingAtOnceKeepTheirOwnBlocks) {
     EXPECT_EQ(sdlMemoryStats().blocks, blocks);
 }
 
+// How many of the small pages from p on are resident.
+std::size_t residentPages(const void* p, std::size_t pages) {
+    std::vector<unsigned char> in(pages);
+    if (mincore(const_cast<void*>(p), pages * std::size_t(sysconf(_SC_PAGESIZE)), in.data()) != 0) return 0;
+    return std::size_t(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+}
+
+// The spare comes in a slice at a time, is taken by the allocation of its size (SDL's padding included)
+// and by nothing else, gives way to a spare of another size and goes when dropped.
+TEST(SdlMemory, TheSpareComesInBySlicesAndOnlyItsOwnSizeTakesIt) {
+    SKIP_WHERE_NOT_INSTALLED();
+    using engine::kSdlSpareSlack;
+    using engine::sdlMemoryPrepare;
+    using engine::sdlMemoryWarm;
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE)), bytes = 768 * 1024 * 4;
+    EXPECT_FALSE(sdlMemoryPrepare(kSdlMemoryThreshold - 1));
+    EXPECT_EQ(sdlMemoryWarm(kMiB), 0u) << "nothing to warm without a spare";
+    ASSERT_TRUE(sdlMemoryPrepare(bytes));
+    const engine::SdlMemoryStats made = sdlMemoryStats();
+    ASSERT_NE(made.spareAt, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made.spareAt) % kSdlHugePage, 0u);
+    EXPECT_GE(made.spareBytes, bytes + kSdlSpareSlack);
+    EXPECT_EQ(made.spareCold, made.spareBytes);
+    const std::size_t pages = made.spareBytes / page;
+    EXPECT_EQ(residentPages(made.spareAt, pages), 0u);
+    EXPECT_EQ(sdlMemoryWarm(128 * 1024), made.spareBytes - 128 * 1024);
+    EXPECT_EQ(residentPages(made.spareAt, pages), 128 * 1024 / page) << "the slice, and no more";
+    EXPECT_EQ(vmFlagsAt(made.spareAt).find(" hg "), std::string::npos) << "never advised for huge pages";
+    ASSERT_TRUE(sdlMemoryPrepare(bytes));
+    EXPECT_EQ(sdlMemoryStats().spareCold, made.spareBytes - 128 * 1024) << "the same spare, kept";
+
+    // Sizes around it get blocks of their own and leave it.
+    for (std::size_t other : {bytes - 1, bytes + kSdlSpareSlack + 1, 2 * bytes}) {
+        void* p = SDL_malloc(other);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p, made.spareAt) << other;
+        EXPECT_TRUE(sdlMemoryOwns(p)) << other;
+        SDL_free(p);
+        EXPECT_EQ(sdlMemoryStats().spareAt, made.spareAt) << other;
+    }
+
+    // SDL's own ask for a 768 x 1024 RGBA picture: its size plus alignment padding.
+    const std::size_t blocks = sdlMemoryStats().blocks, mappedBytes = sdlMemoryStats().mappedBytes;
+    void* pixels = SDL_malloc(bytes + 72);
+    EXPECT_EQ(pixels, made.spareAt);
+    EXPECT_TRUE(sdlMemoryOwns(pixels));
+    EXPECT_EQ(residentPages(pixels, pages), pages) << "the cold rest comes in with the block";
+    EXPECT_EQ(sdlMemoryStats().spareAt, nullptr);
+    EXPECT_EQ(sdlMemoryStats().spareBytes, 0u);
+    EXPECT_EQ(sdlMemoryStats().blocks, blocks + 1);
+    EXPECT_EQ(sdlMemoryStats().mappedBytes, mappedBytes + made.spareBytes);
+    fill(pixels, bytes + 72, 3);
+    EXPECT_TRUE(filled(pixels, bytes + 72, 3));
+    SDL_free(pixels);
+    EXPECT_FALSE(mapped(pixels));
+    EXPECT_EQ(sdlMemoryStats().blocks, blocks);
+
+    // A spare of another size replaces the first; calloc takes one zeroed; a dropped one is unmapped.
+    ASSERT_TRUE(sdlMemoryPrepare(bytes));
+    const void* first = sdlMemoryStats().spareAt;
+    sdlMemoryWarm(bytes);
+    ASSERT_TRUE(sdlMemoryPrepare(2 * bytes));
+    EXPECT_EQ(sdlMemoryStats().spareCold, sdlMemoryStats().spareBytes);
+    EXPECT_GE(sdlMemoryStats().spareBytes, 2 * bytes);
+    EXPECT_EQ(residentPages(first, bytes / page), 0u) << "the first one's pages went with it";
+    EXPECT_EQ(sdlMemoryWarm(SIZE_MAX / 4), 0u) << "all of it in";
+    auto* zeroed = static_cast<unsigned char*>(SDL_calloc(2, bytes));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(sdlMemoryStats().spareAt, nullptr) << "taken by the calloc of its size";
+    EXPECT_TRUE(std::all_of(zeroed, zeroed + 2 * bytes, [](unsigned char c) { return c == 0; }));
+    SDL_free(zeroed);
+    ASSERT_TRUE(sdlMemoryPrepare(bytes));
+    const void* dropped = sdlMemoryStats().spareAt;
+    engine::sdlMemoryDropSpare();
+    EXPECT_EQ(sdlMemoryStats().spareAt, nullptr);
+    EXPECT_EQ(sdlMemoryStats().spareBytes, 0u);
+    EXPECT_FALSE(mapped(dropped));
+    engine::sdlMemoryDropSpare();  // none: nothing happens
+}
+
 // SDL's software textures (surfaces underneath) on either side of the threshold and of a half-filled
 // last huge page: the bytes written are the bytes drawn and read back.
 TEST(SdlMemory, SoftwareTexturesAroundTheThresholdDrawAndReadBack) {
