@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <iterator>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include "platform/sdl/soft_raster.h"
 
 namespace engine {
 
@@ -411,46 +412,13 @@ bool CoverBlend::setUp(const DrawCall& cover, Uint32 pixelFormat) {
         keep[byte] = std::uint16_t(255u - a);
         add[byte] = std::uint8_t(weighted[channel]);
     }
-    for (int i = 0; i < 16; ++i) keep_[i] = keep[i % 4], add_[i] = add[i % 4];
+    std::copy(std::begin(keep), std::end(keep), keep_);
+    std::copy(std::begin(add), std::end(add), add_);
     return true;
 }
 
-namespace {
-
-// x / 255 cut to an integer, for x up to 255 * 255, without dividing (so sixteen go at once).
-inline unsigned over255(unsigned x) {
-    return (x + 1u + (x >> 8)) >> 8;
-}
-
-}  // namespace
-
 void CoverBlend::apply(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
-    const std::size_t bytes = count * 4;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // The same sums on eight 16-bit lanes: a product is at most 255 * 255 and the rounding term keeps it
-    // under 65,536, so nothing wraps before the division.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-    const __m128i keepLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep_));
-    const __m128i keepHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep_ + 8));
-    const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(add_));
-    auto over255x8 = [&](__m128i x) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
-    };
-    for (; i + 16 <= bytes; i += 16) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i low = over255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(in, zero), keepLow));
-        const __m128i high = over255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(in, zero), keepHigh));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_add_epi8(_mm_packus_epi16(low, high), add));
-    }
-#else
-    for (; i + 16 <= bytes; i += 16) {
-        std::uint8_t out[16];
-        for (int j = 0; j < 16; ++j) out[j] = std::uint8_t(over255(unsigned(from[i + j]) * keep_[j]) + add_[j]);
-        std::memcpy(to + i, out, 16);
-    }
-#endif
-    for (; i < bytes; ++i) to[i] = std::uint8_t(over255(unsigned(from[i]) * keep_[i % 16]) + add_[i % 16]);
+    soft::scaleChannels(from, to, count, keep_, add_);
 }
 
 bool PixelBuffer::reserve(std::size_t bytes) {

@@ -176,9 +176,9 @@ class CoverBlend {
     void apply(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
 
   private:
-    // Per byte of four pixels: what the byte is multiplied by, and what is added after the division.
-    std::uint16_t keep_[16]{};
-    std::uint8_t add_[16]{};
+    // Per byte of a pixel: what the byte is multiplied by, and what is added after the division.
+    std::uint16_t keep_[4]{};
+    std::uint8_t add_[4]{};
 };
 
 // A frame's worth of pixels the canvas keeps apart (the frame beneath a cover). Where the system has

@@ -662,19 +662,24 @@ __attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
-// tint eight pixels at a time; returns how many pixels it did.
-__attribute__((target("avx2"))) std::size_t tint8(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
-                                                  std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+// scaleChannels eight pixels at a time; returns how many pixels it did.
+__attribute__((target("avx2"))) std::size_t scaleChannels8(const std::uint8_t* from, std::uint8_t* to,
+                                                           std::size_t count, const std::uint16_t times[4],
+                                                           const std::uint8_t plus[4]) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i times = _mm256_set_epi16(short(a), short(b), short(g), short(r), short(a), short(b), short(g),
-                                           short(r), short(a), short(b), short(g), short(r), short(a), short(b),
-                                           short(g), short(r));
+    const __m256i by = _mm256_set_epi16(short(times[3]), short(times[2]), short(times[1]), short(times[0]),
+                                        short(times[3]), short(times[2]), short(times[1]), short(times[0]),
+                                        short(times[3]), short(times[2]), short(times[1]), short(times[0]),
+                                        short(times[3]), short(times[2]), short(times[1]), short(times[0]));
+    std::uint32_t lanes = 0;
+    std::memcpy(&lanes, plus, 4);
+    const __m256i added = _mm256_set1_epi32(int(lanes));
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
-        const __m256i lo = div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), times));
-        const __m256i hi = div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), times));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i * 4), _mm256_packus_epi16(lo, hi));
+        const __m256i lo = div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), by));
+        const __m256i hi = div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), by));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i * 4), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), added));
     }
     return i;
 }
@@ -682,28 +687,38 @@ __attribute__((target("avx2"))) std::size_t tint8(const std::uint8_t* from, std:
 
 }  // namespace
 
-void tint(const std::uint8_t* from, std::uint8_t* to, std::size_t count, std::uint8_t r, std::uint8_t g,
-          std::uint8_t b, std::uint8_t a) {
-    const unsigned by[4] = {r, g, b, a};
+void scaleChannels(const std::uint8_t* from, std::uint8_t* to, std::size_t count, const std::uint16_t times[4],
+                   const std::uint8_t plus[4]) {
     std::size_t i = 0;
 #if defined(SOFT_RASTER_AVX2)
-    if (hasAvx2()) i = tint8(from, to, count, r, g, b, a);
+    if (hasAvx2()) i = scaleChannels8(from, to, count, times, plus);
 #endif
 #if defined(__SSE2__)
     // Four pixels at a time: each channel widened to 16 bits, multiplied, divided by 255 exactly (as the
-    // triangles' blender does) and narrowed again.
+    // triangles' blender does), narrowed again and the addend put on (it cannot carry: the sums fit).
     const __m128i zero = _mm_setzero_si128();
-    const __m128i times = _mm_set_epi16(short(a), short(b), short(g), short(r), short(a), short(b), short(g), short(r));
+    const __m128i by = _mm_set_epi16(short(times[3]), short(times[2]), short(times[1]), short(times[0]),
+                                     short(times[3]), short(times[2]), short(times[1]), short(times[0]));
+    std::uint32_t lanes = 0;
+    std::memcpy(&lanes, plus, 4);
+    const __m128i added = _mm_set1_epi32(int(lanes));
     for (; i + 4 <= count; i += 4) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4));
-        const __m128i lo = WideBlender::div255(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), times));
-        const __m128i hi = WideBlender::div255(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), times));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), _mm_packus_epi16(lo, hi));
+        const __m128i lo = WideBlender::div255(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), by));
+        const __m128i hi = WideBlender::div255(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), by));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), _mm_add_epi8(_mm_packus_epi16(lo, hi), added));
     }
 #endif
     for (; i < count; ++i) {
-        for (int c = 0; c < 4; ++c) to[i * 4 + c] = std::uint8_t(from[i * 4 + c] * by[c] / 255u);
+        for (int c = 0; c < 4; ++c) to[i * 4 + c] = std::uint8_t(from[i * 4 + c] * times[c] / 255u + plus[c]);
     }
+}
+
+void tint(const std::uint8_t* from, std::uint8_t* to, std::size_t count, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b, std::uint8_t a) {
+    const std::uint16_t times[4] = {r, g, b, a};
+    const std::uint8_t plus[4] = {0, 0, 0, 0};
+    scaleChannels(from, to, count, times, plus);
 }
 
 }  // namespace engine::soft

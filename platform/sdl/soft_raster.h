@@ -20,7 +20,8 @@
 //     is refused).
 //   - fill: a rectangle of one opaque colour (a clear).
 //   - tint: pixels multiplied by a colour, as SDL modulates a texel (the canvas's tinted and faded
-//     pictures are made with it once, instead of SDL modulating them on every draw).
+//     pictures are made with it once, instead of SDL modulating them on every draw); scaleChannels, the
+//     same with a factor and an addend per channel, lays the fade's cover.
 // Every operation keeps to `clip` (target pixels) and to the target. Nothing here owns pixels.
 #pragma once
 
@@ -49,6 +50,12 @@ bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int
 // Sets every pixel of `rect` (within clip and target) to r, g, b, a.
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
           std::uint8_t b, std::uint8_t a);
+
+// Byte c of every one of `count` pixels of `from` times times[c], over 255 cut to an integer, plus
+// plus[c], into `to` (may be the same pixels): c * t / 255 + p. The caller keeps each sum within a byte
+// (a blended fill laid over pixels: times 255 - alpha, plus the colour's weighted share).
+void scaleChannels(const std::uint8_t* from, std::uint8_t* to, std::size_t count, const std::uint16_t times[4],
+                   const std::uint8_t plus[4]);
 
 // Every channel of `count` pixels of `from` times the tint's, over 255 cut to an integer (c * t / 255),
 // into `to` (may be the same pixels). A channel of 255 keeps its pixels' channel as it is.
