@@ -21,7 +21,9 @@
 // workers make those, so an upload costs the drawing thread a texture and one copy). A picture announced
 // ahead of its first draw (prepareAhead: the screen a fade brings in) is uploaded during the frames
 // before, within a share of each frame: its texture is made in one frame and filled a band of rows at a
-// time in the next ones, so the first frame that shows it only draws. A picture drawn before its bands
+// time in the next ones, so the first frame that shows it only draws. On a software renderer the memory
+// of a large one (sdl_memory.h, the spare) comes in a slice at a time in the frames before it is made:
+// faulted in whole, 3 MB took the frame that made it 3 ms and more. A picture drawn before its bands
 // are all in gets the rest there and then; no part-filled texture is ever drawn.
 //
 // Blending. kAlpha is straight-alpha "source over" (SDL_BLENDMODE_BLEND); kAdditive adds the colour
@@ -135,8 +137,8 @@ class SdlCanvas : public Canvas {
     // draw within a small share of each frame (see the header of texture uploads above).
     bool preparesUploads() const override { return true; }
     void prepareAhead(const Texture& texture, bool whole) override;
-    // The time each frame may spend on pictures announced ahead (1 ms unless set): making a texture, then
-    // filling it a band of rows at a time. The first step of a frame always goes, so 0 is one step a frame.
+    // The time each frame may spend on pictures announced ahead (1 ms unless set): bringing a large
+    // one's memory in, making a texture, then filling it a band of rows at a time. The first step of a frame always goes, so 0 is one step a frame.
     void setAheadBudget(double ms) { aheadBudgetMs_ = ms > 0 ? ms : 0.0; }
 
     // The renderer the canvas was made with (on a window's software renderer it draws with the layer's
@@ -213,6 +215,8 @@ class SdlCanvas : public Canvas {
     // Fills a slot's texture from its pending rows, a band at a time, until `budgetMs` is spent (at least
     // one band) or, below 0, to the end.
     void fillRows(UploadSlot& slot, double budgetMs);
+    // Whether a picture announced ahead may have its texture made now; else this frame's step went on
+    // bringing its memory in. `start`: when the step began (a performance counter).
     bool memoryReadyFor(const void* slot, std::size_t bytes, std::uint64_t start);
     // The picture's upload with `tint` applied to its pixels (software renderers); null if there is none.
     SDL_Texture* tintedTextureFor(const Texture& texture, Color4 tint);

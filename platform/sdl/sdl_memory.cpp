@@ -114,7 +114,8 @@ void* mapAligned(std::size_t length) {
     if (map == MAP_FAILED) return nullptr;
     const std::uintptr_t base = address(map), start = (base + kSdlHugePage - 1) & ~(kSdlHugePage - 1);
     if (start > base) munmap(map, start - base);
-    if (base + span > start + length) munmap(reinterpret_cast<void*>(start + length), base + span - start - length);
+    if (base + span > start + length)
+        munmap(reinterpret_cast<void*>(start + length), base + span - start - length);
     return reinterpret_cast<void*>(start);
 }
 
@@ -214,8 +215,8 @@ bool installSdlMemory() {
 SdlMemoryStats sdlMemoryStats() {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
-    return SdlMemoryStats{r.blocks.size(), r.mappedBytes, reinterpret_cast<const void*>(r.spare.start), r.spare.mapped,
-                          r.spare.mapped - r.spare.warm};
+    return SdlMemoryStats{r.blocks.size(), r.mappedBytes, reinterpret_cast<const void*>(r.spare.start),
+                          r.spare.mapped, r.spare.mapped - r.spare.warm};
 }
 
 bool sdlMemoryPrepare(std::size_t bytes) {
@@ -239,7 +240,8 @@ std::size_t sdlMemoryWarm(std::size_t most) {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     Spare& spare = r.spare;
-    const std::size_t slice = std::min((most + page - 1) / page * page, spare.mapped - spare.warm);
+    const std::size_t rest = spare.mapped - spare.warm;
+    const std::size_t slice = most >= rest ? rest : std::min(rest, (most + page - 1) / page * page);
     char* from = reinterpret_cast<char*>(spare.start) + spare.warm;
 #ifdef MADV_POPULATE_WRITE
     const bool populated = slice == 0 || madvise(from, slice, MADV_POPULATE_WRITE) == 0;
@@ -251,7 +253,7 @@ std::size_t sdlMemoryWarm(std::size_t most) {
         for (std::size_t at = 0; at < slice; at += page) static_cast<volatile char*>(from)[at] = 0;
     }
     spare.warm += slice;
-    return spare.mapped - spare.warm;
+    return rest - slice;
 }
 
 void sdlMemoryDropSpare() {

@@ -39,11 +39,11 @@ bool installSdlMemory();
 
 // What the allocator holds now.
 struct SdlMemoryStats {
-    std::size_t blocks = 0;       // own blocks not yet freed
-    std::size_t mappedBytes = 0;  // what they map
+    std::size_t blocks = 0;         // own blocks not yet freed
+    std::size_t mappedBytes = 0;    // what they map
     const void* spareAt = nullptr;  // where the spare starts (null: none)
     std::size_t spareBytes = 0;     // what it maps
-    std::size_t spareCold = 0;    // of which not yet brought in
+    std::size_t spareCold = 0;      // of which not yet brought in
 };
 SdlMemoryStats sdlMemoryStats();
 

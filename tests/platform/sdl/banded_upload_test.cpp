@@ -220,7 +220,8 @@ TEST_F(BandedUploadTest, ALargePicturesMemoryComesInBeforeItsTextureIsMade) {
     EXPECT_GE(warming, 2) << "the memory came in over several frames";
     EXPECT_EQ(cold, 0u) << "all of it before the texture was made";
     EXPECT_EQ(sdlMemoryStats().spareAt, nullptr) << "the texture took it";
-    for (int frame = 0; frame < 20 && kept.canvas()->stats().uploads + kept.canvas()->stats().bands > 0; ++frame) {
+    for (int frame = 0; frame < 20 && kept.canvas()->stats().uploads + kept.canvas()->stats().bands > 0;
+         ++frame) {
         kept.canvas()->beginFrame();
         kept.canvas()->prepareAhead(*backdrop, false);
         kept.canvas()->endFrame();
