@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
 #include <iterator>
 
 #if defined(__linux__)

@@ -51,9 +51,9 @@ bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
           std::uint8_t b, std::uint8_t a);
 
-// Byte c of every one of `count` pixels of `from` times times[c], over 255 cut to an integer, plus
-// plus[c], into `to` (may be the same pixels): c * t / 255 + p. The caller keeps each sum within a byte
-// (a blended fill laid over pixels: times 255 - alpha, plus the colour's weighted share).
+// Byte c of every one of `count` pixels of `from` times times[c] (at most 255), over 255 cut to an
+// integer, plus plus[c], into `to` (may be the same pixels): c * t / 255 + p. The caller keeps each sum
+// within a byte (a blended fill laid over pixels: times 255 - alpha, plus the colour's weighted share).
 void scaleChannels(const std::uint8_t* from, std::uint8_t* to, std::size_t count, const std::uint16_t times[4],
                    const std::uint8_t plus[4]);
 
