@@ -704,14 +704,16 @@ SdlCanvas::Upload& SdlCanvas::uploadOf(const Texture& texture) {
 SDL_Texture* SdlCanvas::textureFor(const Texture& texture, bool whole) {
     whole = whole && texture.isTrimmed();
     Upload::Slot& slot = whole ? uploadOf(texture).whole : uploadOf(texture).kept;
-    if (!slot.tried) {
-        if (warmingFor_ == &slot) warmingFor_ = nullptr;  // takes the spare, however warm
-        slot.tried = true;
-        slot.texture = makeSdlTexture(texture, whole, &slot.pending);
-    }
+    if (!slot.tried) makeSlotTexture(slot, texture, whole);
     // Needed before its fill ahead was done: the rest goes in now, so no part-filled picture is drawn.
     if (!slot.pending.empty()) fillRows(slot, -1.0);
     return slot.texture;
+}
+
+void SdlCanvas::makeSlotTexture(UploadSlot& slot, const Texture& texture, bool whole) {
+    if (warmingFor_ == &slot) warmingFor_ = nullptr;  // the make takes the spare, however warm
+    slot.tried = true;
+    slot.texture = makeSdlTexture(texture, whole, &slot.pending);
 }
 
 SDL_Texture* SdlCanvas::makeSdlTexture(const Texture& texture, bool whole, PixelBytes* pixels) {
@@ -778,9 +780,7 @@ void SdlCanvas::prepareAhead(const Texture& texture, bool whole) {
     if (made && !memoryReadyFor(&slot, std::size_t(bytes), start)) return;
     if (made && aheadStepped_ && aheadSpentMs_ + bytes * makeMsPerByte_ > aheadBudgetMs_) return;
     if (made) {
-        if (warmingFor_ == &slot) warmingFor_ = nullptr;
-        slot.tried = true;
-        slot.texture = makeSdlTexture(texture, whole, &slot.pending);
+        makeSlotTexture(slot, texture, whole);
         if (bytes >= 65536) makeMsPerByte_ = 0.75 * makeMsPerByte_ + 0.25 * msSince(start) / bytes;
     }
     const double left = aheadBudgetMs_ - aheadSpentMs_ - msSince(start);
@@ -801,7 +801,6 @@ bool SdlCanvas::memoryReadyFor(const void* slot, std::size_t bytes, std::uint64_
     }
     warmingAsked_ = true;
     if (sdlMemoryStats().spareCold == 0) return true;
-    if (aheadStepped_ && aheadSpentMs_ >= aheadBudgetMs_) return false;
     const double left = aheadBudgetMs_ - aheadSpentMs_;
     std::size_t cold = sdlMemoryWarm(kWarmSlice);
     while (cold > 0 && msSince(start) < left) cold = sdlMemoryWarm(kWarmSlice);

@@ -209,6 +209,8 @@ class SdlCanvas : public Canvas {
     // The upload of the kept part of a picture, or of the whole picture (triangle batches); null if the
     // picture cannot be uploaded (reported once).
     SDL_Texture* textureFor(const Texture& texture, bool whole);
+    // A slot's one try at its texture, made whether or not it works (makeSdlTexture).
+    void makeSlotTexture(UploadSlot& slot, const Texture& texture, bool whole);
     // Makes the SDL texture and hands its pixels to *pixels, to be filled in (fillRows); null if the
     // picture cannot be uploaded.
     SDL_Texture* makeSdlTexture(const Texture& texture, bool whole, PixelBytes* pixels);

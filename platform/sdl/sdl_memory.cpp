@@ -66,6 +66,11 @@ Registry& registry() {
     return *r;
 }
 
+std::size_t smallPage() {
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 std::uintptr_t address(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
 }
@@ -74,7 +79,7 @@ std::uintptr_t address(const void* p) {
 // block ends on a small page. Zero for sizes too large to lay out.
 std::size_t mappedLength(std::size_t asked) {
     if (asked > SIZE_MAX / 2) return 0;
-    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t page = smallPage();
     const std::size_t whole = asked / kSdlHugePage * kSdlHugePage, tail = asked - whole;
     if (tail >= kSdlHugePage / 2) return whole + kSdlHugePage;
     return whole + (tail + page - 1) / page * page;
@@ -119,13 +124,21 @@ void* mapAligned(std::size_t length) {
     return reinterpret_cast<void*>(start);
 }
 
-// In one call rather than a fault a page (older kernels refuse it: the faults come on first touch).
-void populate(void* from, std::size_t length) {
+// In one call rather than a fault a page; false where the kernel refuses it (older kernels: the faults
+// then come on first touch).
+bool populate(void* from, std::size_t length) {
 #ifdef MADV_POPULATE_WRITE
-    madvise(from, length, MADV_POPULATE_WRITE);
+    return madvise(from, length, MADV_POPULATE_WRITE) == 0;
 #else
     (void)from, (void)length;
+    return false;
 #endif
+}
+
+// Unmaps the spare, if there is one. Under the lock.
+void dropSpare(Registry& r) {
+    if (r.spare.start) munmap(reinterpret_cast<void*>(r.spare.start), r.spare.mapped);
+    r.spare = Spare{};
 }
 
 // The spare, when it was made for an allocation of this size: it becomes the block, its cold rest
@@ -221,12 +234,11 @@ SdlMemoryStats sdlMemoryStats() {
 
 bool sdlMemoryPrepare(std::size_t bytes) {
     if (!active || bytes < kSdlMemoryThreshold || bytes > SIZE_MAX / 2) return false;
-    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t page = smallPage();
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     if (r.spare.start && r.spare.bytes == bytes) return true;
-    if (r.spare.start) munmap(reinterpret_cast<void*>(r.spare.start), r.spare.mapped);
-    r.spare = Spare{};
+    dropSpare(r);
     const std::size_t length = (bytes + kSdlSpareSlack + page - 1) / page * page;
     void* block = mapAligned(length);
     if (!block) return false;
@@ -236,20 +248,15 @@ bool sdlMemoryPrepare(std::size_t bytes) {
 }
 
 std::size_t sdlMemoryWarm(std::size_t most) {
-    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t page = smallPage();
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     Spare& spare = r.spare;
     const std::size_t rest = spare.mapped - spare.warm;
     const std::size_t slice = most >= rest ? rest : std::min(rest, (most + page - 1) / page * page);
     char* from = reinterpret_cast<char*>(spare.start) + spare.warm;
-#ifdef MADV_POPULATE_WRITE
-    const bool populated = slice == 0 || madvise(from, slice, MADV_POPULATE_WRITE) == 0;
-#else
-    const bool populated = slice == 0;
-#endif
     // Where the kernel cannot, a write a page: the spare is no one else's until taken, under this lock.
-    if (!populated) {
+    if (slice > 0 && !populate(from, slice)) {
         for (std::size_t at = 0; at < slice; at += page) static_cast<volatile char*>(from)[at] = 0;
     }
     spare.warm += slice;
@@ -259,8 +266,7 @@ std::size_t sdlMemoryWarm(std::size_t most) {
 void sdlMemoryDropSpare() {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
-    if (r.spare.start) munmap(reinterpret_cast<void*>(r.spare.start), r.spare.mapped);
-    r.spare = Spare{};
+    dropSpare(r);
 }
 
 bool sdlMemoryOwns(const void* p) {
