@@ -14,11 +14,17 @@
 // than its pixels (1080 x 1920 at most 2.64 x and 1440 x 2560 at most 4.7 x the cost at 768 x 1024), and
 // the idle salon at 1440 x 2560 costs at most 8 ms. Everything runs pinned to one core.
 //
+// The sizes are measured in rounds (three unless told), each round every size once from a new game, in
+// an order turned by one size each round; a size's figures are the medians of its frames over all
+// rounds. A machine whose speed drifts during the run (a shared host) then slows every size alike,
+// where sizes run one after the other would each take one stretch of the drift into the ratios.
+//
 // The moment is staged as a player would reach it, but for one shortcut: the finger stays on the cat
 // after the shampoo is done (so the bubbles stay), and the shower is started by its method, because the
 // one finger cannot also tap it.
 //
-// Usage: salon_frame_bench [--size WxH] [--frames N] [--profile] [--shots DIR]
+// Usage: salon_frame_bench [--size WxH] [--frames N] [--rounds N] [--profile] [--shots DIR]
+//   --frames N: busy frames per size and round (default 150); --profile: in the first round;
 //   --shots DIR writes the last idle and busy frame of each size as DIR/salon_WxH_{idle,busy}.png.
 #include <SDL.h>
 #include <sched.h>
@@ -133,18 +139,29 @@ class OneToOne {
 struct Options {
     std::vector<std::pair<int, int>> sizes;
     int frames = 150;
+    int rounds = 3;
     bool profile = false;
     bool help = false;
     std::string shots;
 };
 
 constexpr const char* kUsage =
-    "usage: salon_frame_bench [--size WxH] [--frames N] [--profile] [--shots DIR]\n";
+    "usage: salon_frame_bench [--size WxH] [--frames N] [--rounds N] [--profile] [--shots DIR]\n";
 
+// Every frame measured at one size, over all rounds.
+struct Samples {
+    int w = 0, h = 0;
+    std::vector<double> update, draw, total, bare, floor, idle;
+    std::vector<double> idleRedrawn, busyRedrawn;  // the share of the output each frame drew
+    long quads = 0, batches = 0, systems = 0, particles = 0;
+    bool ok = true;
+};
+
+// The medians of one size.
 struct Result {
     int w = 0, h = 0;
     double update = 0, draw = 0, total = 0, bare = 0, floor = 0, idle = 0;
-    double idleRedrawn = 1, busyRedrawn = 1;  // median share of the output the game's frames drew
+    double idleRedrawn = 1, busyRedrawn = 1;
     bool ok = true;
 };
 
@@ -179,23 +196,19 @@ void savePicture(const OffscreenCanvas& off, const std::string& dir, const char*
     if (!off.savePng(path)) std::printf("note: could not write %s\n", path.c_str());
 }
 
-// The idle salon: just entered, nothing touched; the median of update and draw. The last frame's SDL
-// calls go to *last, the median share of the output redrawn to *redrawn.
-double idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last,
-                  double* redrawn) {
-    std::vector<double> total, share;
+// The idle salon: just entered, nothing touched; each frame's update and draw and the share of the
+// output it redrew go to `out`. The last frame's SDL calls go to *last.
+void idleFrames(Director& director, SdlCanvas& canvas, int frames, std::vector<Call>* last, Samples* out) {
     for (int k = 0; k < frames; ++k) {
         last->clear();
         canvas.recordCalls(k == frames - 1 ? last : nullptr);
         const auto t0 = bench::Clock::now();
         director.mainLoop(HeadlessDriver::kStep);
         SDL_RenderFlush(canvas.renderer());
-        total.push_back(bench::msSince(t0));
-        share.push_back(canvas.stats().redrawn);
+        out->idle.push_back(bench::msSince(t0));
+        out->idleRedrawn.push_back(canvas.stats().redrawn);
     }
     canvas.recordCalls(nullptr);
-    *redrawn = bench::median(share);
-    return bench::median(total);
 }
 
 // Rubs the shampoo from the tray over the left side and then the right until both are done, and starts
@@ -218,10 +231,10 @@ void stageBusyMoment(bench::Game& game, Level_Screen_1* s) {
     game.driver().frames(5);
 }
 
-Result runSize(int w, int h, const Options& opt) {
-    Result res;
-    res.w = w;
-    res.h = h;
+// One round at one size: a new game, its idle salon and its busy moment, every frame added to `out`.
+// `profile` lists the dearest calls; `shots` (empty: none) takes the last idle and busy frame.
+void runRound(const Options& opt, bool profile, const std::string& shots, Samples* out) {
+    const int w = out->w, h = out->h;
     bench::Game game(w, h);
     OffscreenCanvas off(w, h);
     SdlCanvas& canvas = *off.canvas();
@@ -230,32 +243,30 @@ Result runSize(int w, int h, const Options& opt) {
     Level_Screen_1* s = game.enterSalon(60);
     if (!s) {
         std::printf("the salon did not start at %d x %d\n", w, h);
-        res.ok = false;
-        return res;
+        out->ok = false;
+        return;
     }
     Aside aside(canvas.renderer(), w, h);
     std::vector<Call> idleCalls;
-    res.idle = idleFrames(director, canvas, 60, &idleCalls, &res.idleRedrawn);
-    if (opt.profile) {
+    idleFrames(director, canvas, 60, &idleCalls, out);
+    if (profile) {
         std::printf("\nIdle salon at %d x %d:", w, h);
         printDearest(aside, idleCalls);
     }
-    savePicture(off, opt.shots, "idle");
+    savePicture(off, shots, "idle");
     stageBusyMoment(game, s);
 
     const int frames = opt.frames;
     std::vector<std::vector<Call>> recorded(static_cast<std::size_t>(frames));
-    std::vector<double> update, draw, total, bare, floor, redrawn;
     OneToOne oneToOne(canvas.renderer());
-    int quads = 0, batches = 0, systems = 0, particles = 0;
     for (int k = 0; k < frames; ++k) {
         // A new burst every 0.75 s, so one is always in the air (each lives about 0.85 s).
         if (k % 45 == 0) s->ParticalCleanStars();
         if (k > 0) {
             const std::vector<Call>& last = recorded[std::size_t(k - 1)];
             const std::vector<Call> flat = oneToOne.of(last);
-            bare.push_back(aside.replay(last));
-            floor.push_back(aside.replay(flat));
+            out->bare.push_back(aside.replay(last));
+            out->floor.push_back(aside.replay(flat));
         }
         director.setCanvas(nullptr);
         const auto t0 = bench::Clock::now();
@@ -268,30 +279,43 @@ Result runSize(int w, int h, const Options& opt) {
         SDL_RenderFlush(canvas.renderer());
         const double d = bench::msSince(t1);
         canvas.recordCalls(nullptr);
-        redrawn.push_back(canvas.stats().redrawn);
-        if (k == frames - 1) savePicture(off, opt.shots, "busy");
-        update.push_back(u);
-        draw.push_back(d);
-        total.push_back(u + d);
-        quads += canvas.stats().quads;
-        batches += canvas.stats().batches;
+        out->busyRedrawn.push_back(canvas.stats().redrawn);
+        if (k == frames - 1) savePicture(off, shots, "busy");
+        out->update.push_back(u);
+        out->draw.push_back(d);
+        out->total.push_back(u + d);
+        out->quads += canvas.stats().quads;
+        out->batches += canvas.stats().batches;
         int p = 0;
-        systems += liveParticleSystems(director.runningScene(), &p);
-        particles += p;
+        out->systems += liveParticleSystems(director.runningScene(), &p);
+        out->particles += p;
     }
     director.setCanvas(nullptr);
-    if (opt.profile) printDearest(aside, recorded.back());
+    if (profile) printDearest(aside, recorded.back());
+    const std::vector<double> round(out->total.end() - frames, out->total.end());
+    std::printf("  round at %d x %d: busy frame %.3f ms median\n", w, h, bench::median(round));
+}
 
-    res.update = bench::median(update);
-    res.draw = bench::median(draw);
-    res.total = bench::median(total);
-    res.bare = bench::median(bare);
-    res.floor = bench::median(floor);
-    res.busyRedrawn = bench::median(redrawn);
-    const double n = frames;
-    std::printf("\nOne salon frame, %d x %d, software renderer, %d frames\n", w, h, frames);
+// The medians of one size over its rounds, printed with their targets.
+Result report(const Samples& in, const Options& opt) {
+    Result res;
+    res.w = in.w;
+    res.h = in.h;
+    res.ok = in.ok && !in.total.empty() && !in.bare.empty();
+    if (!res.ok) return res;
+    res.update = bench::median(in.update);
+    res.draw = bench::median(in.draw);
+    res.total = bench::median(in.total);
+    res.bare = bench::median(in.bare);
+    res.floor = bench::median(in.floor);
+    res.idle = bench::median(in.idle);
+    res.idleRedrawn = bench::median(in.idleRedrawn);
+    res.busyRedrawn = bench::median(in.busyRedrawn);
+    const double n = double(in.total.size());
+    std::printf("\nOne salon frame, %d x %d, software renderer, %d frames in each of %d rounds\n", in.w, in.h,
+                opt.frames, opt.rounds);
     std::printf("  per frame: %.0f quads, %.1f particle batches, %.1f live particle systems, %.0f particles\n",
-                quads / n, batches / n, systems / n, particles / n);
+                double(in.quads) / n, double(in.batches) / n, double(in.systems) / n, double(in.particles) / n);
     std::printf("  %-40s %8.3f ms median\n", "idle salon (update + draw)", res.idle);
     std::printf("  %-40s %8.3f ms median\n", "update (actions, timers, particles)", res.update);
     std::printf("  %-40s %8.3f ms median\n", "draw (scene graph + SDL)", res.draw);
@@ -331,6 +355,13 @@ bool parse(int argc, char** argv, Options* opt) {
             opt->profile = true;
         } else if (arg == "--frames" && hasValue) {
             opt->frames = std::max(10, std::atoi(argv[++i]));
+        } else if (arg == "--rounds" && hasValue) {
+            const int rounds = std::atoi(argv[++i]);
+            if (rounds < 1 || rounds > 20) {
+                std::fprintf(stderr, "salon_frame_bench: --rounds wants 1..20, not '%s'\n", argv[i]);
+                return false;
+            }
+            opt->rounds = rounds;
         } else if (arg == "--shots" && hasValue) {
             opt->shots = argv[++i];
         } else if (arg == "--size" && hasValue) {
@@ -366,8 +397,9 @@ int main(int argc, char** argv) {
         std::printf("%s"
                     "  Times the busy and the idle salon over N frames (default 150) at 768 x 1024, 1080 x 1920\n"
                     "  and 1440 x 2560, or at each --size given, beside a replay of the same SDL calls and a\n"
-                    "  1:1 floor, and prints the medians with their targets; pinned to one core. --profile lists\n"
-                    "  the most expensive SDL calls; --shots DIR writes the last idle and busy frame of each size.\n",
+                    "  1:1 floor, and prints the medians with their targets; pinned to one core. The sizes take\n"
+                    "  turns over --rounds rounds (default 3), each from a new game. --profile lists the most\n"
+                    "  expensive SDL calls; --shots DIR writes the last idle and busy frame of each size.\n",
                     kUsage);
         return 0;
     }
@@ -380,10 +412,20 @@ int main(int argc, char** argv) {
     const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
     std::printf("salon frames on the software renderer%s\n", pinned ? ", pinned to one core" : "");
 
+    // Round r runs the sizes from the r-th on, so each size is first, middle and last in turn.
+    std::vector<Samples> samples(opt.sizes.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) std::tie(samples[i].w, samples[i].h) = opt.sizes[i];
+    for (int r = 0; r < opt.rounds; ++r) {
+        const bool lastRound = r == opt.rounds - 1;
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            Samples& size = samples[(k + std::size_t(r)) % samples.size()];
+            runRound(opt, opt.profile && r == 0, lastRound ? opt.shots : std::string(), &size);
+        }
+    }
     std::vector<Result> results;
     bool ok = true;
-    for (const auto& [w, h] : opt.sizes) {
-        results.push_back(runSize(w, h, opt));
+    for (const Samples& size : samples) {
+        results.push_back(report(size, opt));
         ok &= results.back().ok;
     }
     if (all) {
