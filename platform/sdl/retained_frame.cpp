@@ -18,6 +18,8 @@ namespace {
 
 // More rectangles than this are merged: each one walks the whole list again.
 constexpr std::size_t kMaxRects = 6;
+// A batch of more pieces (particles) than this damages its whole bounds: each piece is merged on its own.
+constexpr int kMaxPieces = 512;
 // Past this share of the output, one unclipped pass costs less than clipped ones.
 constexpr double kWholeShare = 0.9;
 // Keeping the pixels of the unchanged calls costs a whole frame and a copy of it: done where the damage
@@ -152,10 +154,10 @@ bool RetainedFrame::damage(std::vector<SDL_Rect>* rects, Unchanged* unchanged) c
     const bool pairwise = n == m;
     for (std::size_t i = head; i < n - tail; ++i) {
         if (pairwise && same(now, i, before, i)) continue;
-        addDamage(rects, now.calls[i].bounds);
-        if (pairwise) addDamage(rects, before.calls[i].bounds);
+        addCallDamage(rects, now, i);
+        if (pairwise) addCallDamage(rects, before, i);
     }
-    for (std::size_t j = head; !pairwise && j < m - tail; ++j) addDamage(rects, before.calls[j].bounds);
+    for (std::size_t j = head; !pairwise && j < m - tail; ++j) addCallDamage(rects, before, j);
     growOverUnsafe(rects);
     double total = 0;
     for (const SDL_Rect& r : *rects) total += area(r);
@@ -195,18 +197,70 @@ void RetainedFrame::addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& adde
     addDamage(rects, merged);
 }
 
-// A call drawn differently under a clip is drawn only under a rectangle that holds all of it.
+// The pieces of a triangle batch: its triangles two at a time (a particle's quad), each as the box of its
+// pixels, generous as the call's bounds. SDL makes a scaled copy of two triangles that form an upright
+// rectangle, and each of the two has that rectangle for its box: a damage rectangle that holds or misses
+// every piece it meets holds or misses every such copy, so no clip cuts one. False (and none) for a batch
+// of more than kMaxPieces.
+bool RetainedFrame::piecesOf(const List& list, const DrawCall& call, std::vector<SDL_Rect>* out) {
+    out->clear();
+    const SDL_Vertex* v = list.vertices.data() + call.firstVertex;
+    const int* indices = call.indexCount > 0 ? list.indices.data() + call.firstIndex : nullptr;
+    const int vertexCount = call.vertexCount, indexCount = call.indexCount, w = list.w, h = list.h;
+    const int corners = indices ? indexCount : vertexCount - vertexCount % 3;
+    if (corners > kMaxPieces * 6) return false;
+    for (int i = 0; i < corners; i += 6) {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (int k = i; k < std::min(i + 6, corners); ++k) {
+            const int at = indices ? indices[k] : k;
+            if (at < 0 || at >= vertexCount) continue;  // SDL draws nothing of such a batch
+            x0 = std::min(x0, v[at].position.x);
+            y0 = std::min(y0, v[at].position.y);
+            x1 = std::max(x1, v[at].position.x);
+            y1 = std::max(y1, v[at].position.y);
+        }
+        const SDL_Rect box = pixelBox(x0, y0, x1, y1, 2, w, h);
+        if (box.w > 0 && box.h > 0) out->push_back(box);
+    }
+    return true;
+}
+
+// A batch of triangles damages where its pieces are, not all over its bounds: particles strewn over
+// the output leave most of their box alone.
+void RetainedFrame::addCallDamage(std::vector<SDL_Rect>* rects, const List& list, std::size_t index) const {
+    const DrawCall& c = list.calls[index];
+    std::vector<SDL_Rect>& pieces = piecesScratch_;
+    if (c.kind != DrawCall::kGeometry || !piecesOf(list, c, &pieces)) {
+        addDamage(rects, c.bounds);
+        return;
+    }
+    for (const SDL_Rect& piece : pieces) addDamage(rects, piece);
+}
+
+// Adds `whole` to the damage if a rectangle cuts it; true if it did.
+bool RetainedFrame::growOver(std::vector<SDL_Rect>* rects, const SDL_Rect& whole) const {
+    if (whole.w <= 0 || whole.h <= 0) return false;
+    for (const SDL_Rect& r : *rects) {
+        if (!SDL_HasIntersection(&r, &whole) || contains(r, whole)) continue;
+        addDamage(rects, whole);
+        return true;
+    }
+    return false;
+}
+
+// A call drawn differently under a clip is drawn only under a rectangle that holds all of it (a scaled
+// copy), or all of each of its pieces that the rectangle meets (a textured batch).
 void RetainedFrame::growOverUnsafe(std::vector<SDL_Rect>* rects) const {
+    std::vector<SDL_Rect>& pieces = piecesScratch_;
     for (bool grown = true; grown;) {
         grown = false;
         for (const DrawCall& c : current_.calls) {
-            if (c.clipSafe || c.bounds.w <= 0 || c.bounds.h <= 0) continue;
-            for (const SDL_Rect& r : *rects) {
-                if (!SDL_HasIntersection(&r, &c.bounds) || contains(r, c.bounds)) continue;
-                addDamage(rects, c.bounds);
-                grown = true;
-                break;
+            if (c.clipSafe) continue;
+            if (c.kind != DrawCall::kGeometry || !piecesOf(current_, c, &pieces)) {
+                grown |= growOver(rects, c.bounds);
+                continue;
             }
+            for (const SDL_Rect& piece : pieces) grown |= growOver(rects, piece);
         }
     }
 }

@@ -14,12 +14,14 @@
 //
 // Damage. The new list is lined up with the last one drawn: the run of equal calls at the start, the run at
 // the end, and call by call in between when both middles are as long (otherwise the whole middles differ).
-// The damage is the union of the bounds of every call of either list that is not matched by an equal one,
-// kept as a few rectangles apart (those that meet are merged). Each damage rectangle is redrawn by drawing,
-// clipped to it, every call that reaches into it, from the frame's clear or opaque cover on, so the pixels
-// there are those of a full redraw. SDL's scaled copies (and textured batches, whose upright quads SDL turns
-// into scaled copies) sample differently under a clip (sdl_clip_test.cpp), so a rectangle that reaches into
-// one of them grows to hold its whole bounds.
+// The damage is the union of the bounds of every call of either list that is not matched by an equal one
+// (a triangle batch's bounds are its pieces: its triangles two at a time, a particle's quad, so particles
+// strewn far apart damage where they are), kept as a few rectangles apart (those that meet are merged).
+// Each damage rectangle is redrawn by drawing, clipped to it, every call that reaches into it, from the
+// frame's clear or opaque cover on, so the pixels there are those of a full redraw. SDL's scaled copies
+// sample differently under a clip (sdl_clip_test.cpp), and so do textured batches, whose upright quads SDL
+// turns into scaled copies: a rectangle that reaches into a scaled copy grows to hold it whole, and one
+// that reaches into a piece of a textured batch grows to hold that piece.
 //
 // Kept pixels. Where the canvas can reach the target's pixels (setKeeper), a frame whose first calls
 // are the last frame's (the background and what stands still on it) and whose damage is large has the
@@ -142,6 +144,9 @@ class RetainedFrame {
     double share(const std::vector<SDL_Rect>& rects) const;
     void drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects);
     void addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& r) const;
+    void addCallDamage(std::vector<SDL_Rect>* rects, const List& list, std::size_t index) const;
+    static bool piecesOf(const List& list, const DrawCall& call, std::vector<SDL_Rect>* out);
+    bool growOver(std::vector<SDL_Rect>* rects, const SDL_Rect& whole) const;
     void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
     std::size_t lastCover(const SDL_Rect& r) const;
     void drawWhole(SDL_Renderer* renderer);
@@ -150,6 +155,7 @@ class RetainedFrame {
 
     List current_, last_;
     std::vector<SDL_Rect> rects_;  // planned damage
+    mutable std::vector<SDL_Rect> piecesScratch_;  // a batch's pieces, while the damage is worked out
     DrawCall cover_;
     bool coverApart_ = false, hasCover_ = false, planned_ = false, planWhole_ = false;
     bool haveLast_ = false;

@@ -121,9 +121,14 @@ bool rectCopyOf(const Pixels& picture, const Pixels& target, const SDL_Rect& cli
     const SDL_Rect& d = out->dst;
     if (d.w <= 0 || d.h <= 0 || d.w > kMaxSide || d.h > kMaxSide) return false;
     if (d.w == s.w && d.h == s.h) return true;
-    // Scaled inside the target, SDL cuts the copy to the clip in fractions of a texel: only uncut here.
+    // Scaled inside the target, SDL cuts the copy to the clip in fractions of a texel: only uncut here,
+    // or missed by the clip (SDL draws none of it).
     const bool insideTarget = d.x >= 0 && d.y >= 0 && d.x + d.w <= target.w && d.y + d.h <= target.h;
     const SDL_Rect cut = intersect(d, clip);
+    if (cut.w <= 0 || cut.h <= 0) {
+        out->shown = false;
+        return true;
+    }
     return !insideTarget || (cut.x == d.x && cut.y == d.y && cut.w == d.w && cut.h == d.h);
 }
 

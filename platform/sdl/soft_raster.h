@@ -13,8 +13,10 @@
 // What is covered, and drawn the way SDL draws it:
 //   - drawBatch: an indexed batch of textured triangles, vertex colours modulating, BLEND or ADD, nearest
 //     texels (the software renderer never filters triangles). SDL turns two triangles that make an upright
-//     rectangle of one colour into a scaled copy; a batch that has such a pair is refused whole (false,
-//     nothing drawn), as is one SDL would reject or whose arithmetic could overflow.
+//     rectangle of one colour into a copy, stretched where the sizes differ: drawn so here too, but for a
+//     stretched one inside the target that the clip cuts (SDL cuts it in fractions of a texel; one the clip
+//     misses it draws nothing of), which refuses the batch whole (false, nothing drawn), as does a batch
+//     SDL would reject or whose arithmetic could overflow.
 //   - copy: a picture 1:1 at whole pixels, unmodulated, NONE (the rows copied) or BLEND (SDL's per-pixel
 //     alpha blitter on x86, which rounds its own way: (s * a >> 8) + (d * (255 - a) >> 8); elsewhere BLEND
 //     is refused).

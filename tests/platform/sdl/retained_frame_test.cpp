@@ -58,13 +58,18 @@ class Sparks : public engine::Node {
     bool plain = false;  // plain colour, no texture
     bool additive = false;
     float size = 1.0f;
+    bool strewn = false;  // in the four corners of the output, most of their box left alone
 
     void draw(engine::Canvas& canvas, const engine::Affine& toWorld) const override {
         std::vector<engine::Vertex> v;
         std::vector<int> indices;
         for (int i = 0; i < 7; ++i) {
-            const float cx = 12.0f + float(i * 11) + float(frame) * (i % 2 ? 1.5f : 0.0f);
-            const float cy = 20.0f + float((i * 17) % 40) + float(frame % 3);
+            float cx = 12.0f + float(i * 11) + float(frame) * (i % 2 ? 1.5f : 0.0f);
+            float cy = 20.0f + float((i * 17) % 40) + float(frame % 3);
+            if (strewn) {
+                cx = (i % 2 ? float(kW) - 9.0f : 9.0f) + float(i / 4 * 5) + 0.7f * float(frame);
+                cy = (i / 2 % 2 ? float(kH) - 9.0f : 9.0f) - float(i / 4 * 4) + float(frame % 3);
+            }
             const float half = size * (3.0f + float(i % 4)),
                         turn = i % 3 == 0 ? 0.0f : 0.3f * float(i + frame);
             const float c = std::cos(turn), s = std::sin(turn);
@@ -202,11 +207,28 @@ std::vector<Sequence> sequences() {
              w.sparks->additive = f > 3;
          },
          true},
-        {"a sprite moves across particles at rest (their batch is redrawn whole)",
+        {"a sprite moves across particles at rest (each quad it touches is redrawn whole)",
          [](World& w, int f, engine::OffscreenCanvas&) {
              if (f == 0) w.scene->addChild(w.sparks, 0);
              w.sparks->size = 2.37f;
              w.a->setPosition(14.0f + 4.3f * float(f), 22.0f + 1.1f * float(f));
+         },
+         true},
+        {"particles strewn over the corners move, scaled and turned",
+         [](World& w, int f, engine::OffscreenCanvas&) {
+             if (f == 0) w.scene->addChild(w.sparks, 4);
+             w.sparks->strewn = true;
+             w.sparks->size = 1.6f;
+             w.sparks->frame = f;
+             w.sparks->additive = f > 4;
+         },
+         true},
+        {"a sprite moves across strewn particles at rest",
+         [](World& w, int f, engine::OffscreenCanvas&) {
+             if (f == 0) w.scene->addChild(w.sparks, 0);
+             w.sparks->strewn = true;
+             w.sparks->size = 2.1f;
+             w.a->setPosition(4.0f + 9.0f * float(f), 6.0f + 7.0f * float(f));
          },
          true},
         {"plain-colour particles move",
@@ -338,6 +360,30 @@ TEST_F(RetainedFrameTest, EveryFrameIsByteForByteAFullRedraw) {
         view->setFrameSize(kW, kH);
         view->setDesignResolutionSize(float(kW), float(kH), engine::ResolutionPolicy::kExactFit);
         director.setView(view);
+    }
+}
+
+// Particles in the four corners of the output: a batch's box is nearly all of it, but each frame redraws
+// about where its quads were and are, and still as a full redraw would draw it.
+TEST_F(RetainedFrameTest, StrewnParticlesRedrawWhereTheirQuadsAre) {
+    World world;
+    engine::Director& director = engine::Director::instance();
+    director.runWithScene(world.scene);
+    world.sparks->strewn = true;
+    world.sparks->size = 1.6f;
+    world.scene->addChild(world.sparks, 4);
+    director.mainLoop(0.0f);
+    engine::OffscreenCanvas kept(kW, kH), whole(kW, kH);
+    whole.canvas()->setRetaining(false);
+    whole.canvas()->setSurface(nullptr);
+    for (int f = 0; f < 6; ++f) {
+        world.sparks->frame = f;
+        drawBoth(kept, whole);
+        ASSERT_EQ(firstDifference(kept.pixels(), whole.pixels()), "") << "frame " << f;
+        // The first two frames are drawn whole (the second keeps the pixels beneath the particles).
+        if (f < 2) continue;
+        EXPECT_GT(kept.canvas()->stats().redrawn, 0.0) << "frame " << f;
+        EXPECT_LT(kept.canvas()->stats().redrawn, 0.45) << "frame " << f;
     }
 }
 
