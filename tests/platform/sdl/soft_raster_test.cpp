@@ -249,6 +249,31 @@ TEST_F(SoftRasterTest, MirroredQuadsAndWhatSdlRejectsAreLeftToSdl) {
     EXPECT_EQ(pair.ours, before);
 }
 
+// Two stretched quads inside the target, as a particle batch has them, under the clips a retained frame
+// redraws with: one that holds the first and misses the second draws the batch (nothing of the second,
+// as SDL), one that cuts a stretched quad leaves the batch to SDL.
+TEST_F(SoftRasterTest, StretchedQuadsAreDrawnUnderAClipThatHoldsOrMissesEach) {
+    Picture picture(pair.renderer, rng, 13, 11);
+    const SDL_Color c{230, 180, 90, 200};
+    std::vector<SDL_Vertex> v;
+    for (const float at : {8.3f, 90.6f}) {
+        const float xs[4] = {at, at + 21.5f, at + 21.5f, at}, ys[4] = {at / 2, at / 2, at / 2 + 17.2f, at / 2 + 17.2f};
+        const float us[4] = {0, 1, 1, 0}, ts[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) v.push_back(SDL_Vertex{SDL_FPoint{xs[k], ys[k]}, c, SDL_FPoint{us[k], ts[k]}});
+    }
+    const std::vector<int> idx = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    for (const SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+        pair.start(rng, false);
+        ASSERT_TRUE(drawBoth(picture, v, idx, SDL_Rect{2, 1, 40, 30}, blend));  // the first held, the second missed
+        EXPECT_TRUE(pair.same()) << pair.firstDifference();
+        ASSERT_TRUE(drawBoth(picture, v, idx, SDL_Rect{70, 20, 50, 60}, blend));  // the first missed, the second held
+        EXPECT_TRUE(pair.same()) << pair.firstDifference();
+        const std::vector<std::uint8_t> before = pair.ours;
+        EXPECT_FALSE(drawBoth(picture, v, idx, SDL_Rect{2, 1, 20, 30}, blend));  // the first cut
+        EXPECT_EQ(pair.ours, before);
+    }
+}
+
 TEST_F(SoftRasterTest, CopiesWriteSdlsBytes) {
     for (int round = 0; round < 400; ++round) {
         Picture picture(pair.renderer, rng, 1 + int(rng() % 90), 1 + int(rng() % 70));
