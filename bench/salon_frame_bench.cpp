@@ -30,6 +30,7 @@
 #include <sched.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -356,12 +357,13 @@ bool parse(int argc, char** argv, Options* opt) {
         } else if (arg == "--frames" && hasValue) {
             opt->frames = std::max(10, std::atoi(argv[++i]));
         } else if (arg == "--rounds" && hasValue) {
-            const int rounds = std::atoi(argv[++i]);
-            if (rounds < 1 || rounds > 20) {
+            char* end = nullptr;
+            const long rounds = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || rounds < 1 || rounds > 20) {
                 std::fprintf(stderr, "salon_frame_bench: --rounds wants 1..20, not '%s'\n", argv[i]);
                 return false;
             }
-            opt->rounds = rounds;
+            opt->rounds = int(rounds);
         } else if (arg == "--shots" && hasValue) {
             opt->shots = argv[++i];
         } else if (arg == "--size" && hasValue) {
