@@ -51,6 +51,18 @@ SDL_Rect pixelBox(float x0, float y0, float x1, float y1, int margin, int w, int
     return cut;
 }
 
+// The box of the points a triangle batch's corners stand on, as pixelBox gives it (margin 2).
+struct Extent {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void add(const SDL_FPoint& p) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    SDL_Rect box(int w, int h) const { return pixelBox(x0, y0, x1, y1, 2, w, h); }
+};
+
 }  // namespace
 
 void RetainedFrame::begin(int x, int y, int w, int h, bool framed) {
@@ -103,15 +115,11 @@ void RetainedFrame::finish(DrawCall& call) const {
             break;
         }
         case DrawCall::kGeometry: {
-            float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            Extent extent;
             for (int i = 0; i < call.vertexCount; ++i) {
-                const SDL_FPoint& p = current_.vertices[std::size_t(call.firstVertex + i)].position;
-                x0 = std::min(x0, p.x);
-                y0 = std::min(y0, p.y);
-                x1 = std::max(x1, p.x);
-                y1 = std::max(y1, p.y);
+                extent.add(current_.vertices[std::size_t(call.firstVertex + i)].position);
             }
-            call.bounds = pixelBox(x0, y0, x1, y1, 2, w, h);
+            call.bounds = extent.box(w, h);
             call.clipSafe = call.texture == nullptr;
             break;
         }
@@ -210,16 +218,12 @@ bool RetainedFrame::piecesOf(const List& list, const DrawCall& call, std::vector
     const int corners = indices ? indexCount : vertexCount - vertexCount % 3;
     if (corners > kMaxPieces * 6) return false;
     for (int i = 0; i < corners; i += 6) {
-        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        Extent extent;
         for (int k = i; k < std::min(i + 6, corners); ++k) {
             const int at = indices ? indices[k] : k;
-            if (at < 0 || at >= vertexCount) continue;  // SDL draws nothing of such a batch
-            x0 = std::min(x0, v[at].position.x);
-            y0 = std::min(y0, v[at].position.y);
-            x1 = std::max(x1, v[at].position.x);
-            y1 = std::max(y1, v[at].position.y);
+            if (at >= 0 && at < vertexCount) extent.add(v[at].position);  // else SDL draws none of the batch
         }
-        const SDL_Rect box = pixelBox(x0, y0, x1, y1, 2, w, h);
+        const SDL_Rect box = extent.box(w, h);
         if (box.w > 0 && box.h > 0) out->push_back(box);
     }
     return true;
@@ -251,17 +255,19 @@ bool RetainedFrame::growOver(std::vector<SDL_Rect>* rects, const SDL_Rect& whole
 // A call drawn differently under a clip is drawn only under a rectangle that holds all of it (a scaled
 // copy), or all of each of its pieces that the rectangle meets (a textured batch).
 void RetainedFrame::growOverUnsafe(std::vector<SDL_Rect>* rects) const {
-    std::vector<SDL_Rect>& pieces = piecesScratch_;
+    std::vector<SDL_Rect>& whole = wholeScratch_;
+    whole.clear();
+    for (const DrawCall& c : current_.calls) {
+        if (c.clipSafe) continue;
+        if (c.kind == DrawCall::kGeometry && piecesOf(current_, c, &piecesScratch_)) {
+            whole.insert(whole.end(), piecesScratch_.begin(), piecesScratch_.end());
+        } else {
+            whole.push_back(c.bounds);
+        }
+    }
     for (bool grown = true; grown;) {
         grown = false;
-        for (const DrawCall& c : current_.calls) {
-            if (c.clipSafe) continue;
-            if (c.kind != DrawCall::kGeometry || !piecesOf(current_, c, &pieces)) {
-                grown |= growOver(rects, c.bounds);
-                continue;
-            }
-            for (const SDL_Rect& piece : pieces) grown |= growOver(rects, piece);
-        }
+        for (const SDL_Rect& r : whole) grown |= growOver(rects, r);
     }
 }
 

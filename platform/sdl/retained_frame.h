@@ -155,7 +155,8 @@ class RetainedFrame {
 
     List current_, last_;
     std::vector<SDL_Rect> rects_;  // planned damage
-    mutable std::vector<SDL_Rect> piecesScratch_;  // a batch's pieces, while the damage is worked out
+    // While the damage is worked out: a batch's pieces, and all that a rectangle may not cut.
+    mutable std::vector<SDL_Rect> piecesScratch_, wholeScratch_;
     DrawCall cover_;
     bool coverApart_ = false, hasCover_ = false, planned_ = false, planWhole_ = false;
     bool haveLast_ = false;
