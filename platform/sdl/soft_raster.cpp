@@ -19,8 +19,13 @@ namespace engine::soft {
 
 namespace {
 
-// Positions (pixels) and pictures beyond these are left to SDL: within them no product below overflows.
+// A step of a batch that draws reaches no further than kMaxCoordinate (pixels), and pictures are no
+// larger than kMaxSide: within them no product below overflows; beyond, the batch is left to SDL. A
+// step that draws nothing may lie anywhere within kFarCoordinate (a particle left behind where its
+// system was parked off the screen): SDL, too, only turns its corners into whole pixels and finds its
+// box outside the clip.
 constexpr float kMaxCoordinate = 4096.0f;
+constexpr float kFarCoordinate = float(1 << 24);
 constexpr int kMaxSide = 8192;
 
 // Triangle corners are whole pixels doubled: SDL truncates a position and keeps one more bit for the
@@ -132,6 +137,25 @@ bool rectCopyOf(const Pixels& picture, const Pixels& target, const SDL_Rect& cli
     return !insideTarget || (cut.x == d.x && cut.y == d.y && cut.w == d.w && cut.h == d.h);
 }
 
+bool nearby(const SDL_Vertex& p) {
+    return std::abs(p.position.x) < kMaxCoordinate && std::abs(p.position.y) < kMaxCoordinate;
+}
+
+// Whether SDL draws nothing of the triangle: the box of its corners, in whole pixels as SDL finds it,
+// misses the clip (or is empty).
+bool missesClip(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Rect& clip) {
+    const SDL_Vertex* k[3] = {&a, &b, &c};
+    int x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = int(k[i]->position.x) * 2;
+        y[i] = int(k[i]->position.y) * 2;
+    }
+    const int minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
+    const int minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
+    const SDL_Rect box = intersect(SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1}, clip);
+    return box.w <= 0 || box.h <= 0;
+}
+
 // Whether SDL's walk over the triangle's texels stays inside the picture and its int arithmetic does not
 // overflow (SDL samples wildly there; such a batch is left to it).
 bool samplesInside(const Pixels& picture, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
@@ -168,12 +192,20 @@ bool planBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
         const SDL_Vertex& p = v[i];
         if (!(p.tex_coord.x >= 0.0f && p.tex_coord.y >= 0.0f && p.tex_coord.x <= 1.0f && p.tex_coord.y <= 1.0f))
             return false;
-        if (!(std::abs(p.position.x) < kMaxCoordinate && std::abs(p.position.y) < kMaxCoordinate)) return false;
+        if (!(std::abs(p.position.x) < kFarCoordinate && std::abs(p.position.y) < kFarCoordinate)) return false;
     }
     for (int i = 0; i < indexCount; ++i) {
         if (indices[i] < 0 || indices[i] >= vertexCount) return false;
     }
     steps->clear();
+    // A triangle SDL draws nothing of is no step; one it draws must be near and sampled inside.
+    auto addTriangle = [&](const int k[3], int first) {
+        if (missesClip(v[k[0]], v[k[1]], v[k[2]], clip)) return true;
+        if (!nearby(v[k[0]]) || !nearby(v[k[1]]) || !nearby(v[k[2]])) return false;
+        if (!samplesInside(picture, v[k[0]], v[k[1]], v[k[2]])) return false;
+        steps->push_back(Step{first, false, {}});
+        return true;
+    };
     int prev[3] = {-1, -1, -1}, prevFirst = 0;
     for (int i = 0; i < indexCount; i += 3) {
         const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
@@ -182,22 +214,16 @@ bool planBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
             Step step;
             step.copy = true;
             if (!rectCopyOf(picture, target, clip, v[a], v[b], v[k0].color, &step.rect)) return false;
+            if (step.rect.shown && !(nearby(v[a]) && nearby(v[b]))) return false;
             steps->push_back(step);
             prev[0] = -1;
             continue;
         }
-        if (prev[0] != -1) {
-            if (!samplesInside(picture, v[prev[0]], v[prev[1]], v[prev[2]])) return false;
-            steps->push_back(Step{prevFirst, false, {}});
-        }
+        if (prev[0] != -1 && !addTriangle(prev, prevFirst)) return false;
         prev[0] = k0, prev[1] = k1, prev[2] = k2;
         prevFirst = i;
     }
-    if (prev[0] != -1) {
-        if (!samplesInside(picture, v[prev[0]], v[prev[1]], v[prev[2]])) return false;
-        steps->push_back(Step{prevFirst, false, {}});
-    }
-    return true;
+    return prev[0] == -1 || addTriangle(prev, prevFirst);
 }
 
 // One texel blended onto one target pixel, with SDL's arithmetic for a modulated triangle.

@@ -224,6 +224,65 @@ TEST_F(SoftRasterTest, TriangleBatchesWriteSdlsBytes) {
     EXPECT_GT(drawn, 400) << refused << " refused";
 }
 
+// A quad of one colour centred on c, its half-diagonal (hx, hy), as a particle system adds it.
+void addQuad(SDL_FPoint c, float hx, float hy, SDL_Color colour, std::vector<SDL_Vertex>* v, std::vector<int>* idx) {
+    const int base = int(v->size());
+    const float xs[4] = {-hx, hy, hx, -hy}, ys[4] = {-hy, -hx, hy, hx};  // turned unless hy is 0
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        const SDL_FPoint at = hy == 0.0f ? SDL_FPoint{c.x + (k == 1 || k == 2 ? hx : -hx), c.y + (k >= 2 ? hx : -hx)}
+                                         : SDL_FPoint{c.x + xs[k], c.y + ys[k]};
+        v->push_back(SDL_Vertex{at, colour, SDL_FPoint{us[k], vs[k]}});
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) idx->push_back(base + k);
+}
+
+// Particles left behind where their system was parked, far off the target, in one batch with particles on
+// it: SDL draws nothing of them, so neither do we, and the rest of the batch is still ours. A quad that
+// reaches from far away into the target is left to SDL with its batch, and nothing is drawn.
+TEST_F(SoftRasterTest, FarQuadsThatDrawNothingLeaveTheirBatchOurs) {
+    struct Case {
+        const char* what;
+        SDL_FPoint centre;
+        float hx, hy;  // hy 0: upright (SDL copies it)
+        bool ours;
+    };
+    const Case cases[] = {
+        {"turned, parked far right and below", {12500.3f, 12500.7f}, 21.0f, 9.0f, true},
+        {"turned, far left on the target's rows", {-9000.0f, 60.0f}, 30.0f, 12.0f, true},
+        {"turned, far above in the target's columns", {80.0f, -20000.5f}, 18.0f, 25.0f, true},
+        {"upright, far below", {70.0f, 9000.0f}, 20.0f, 0.0f, true},
+        {"turned, reaching into the target from far away", {-4000.0f, 60.0f}, 4100.0f, 3.0f, false},
+        {"upright, reaching into the target from far away", {-4900.0f, 50.0f}, 4950.0f, 0.0f, false},
+    };
+    Picture picture(pair.renderer, rng, 64, 64);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", round " << round);
+            v.clear();
+            idx.clear();
+            for (int q = 0; q < 5; ++q) {
+                if (q == 2) addQuad(c.centre, c.hx, c.hy, colour(rng), &v, &idx);
+                addQuad(SDL_FPoint{uniform(rng, 0.0f, kW), uniform(rng, 0.0f, kH)}, uniform(rng, 2.0f, 30.0f),
+                        uniform(rng, 1.0f, 20.0f), colour(rng), &v, &idx);
+            }
+            const SDL_BlendMode blend = round % 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            // (A random clip may miss the quad that reaches in, and then SDL draws nothing of it either.)
+            const SDL_Rect clip = round < 4 || !c.ours ? SDL_Rect{0, 0, kW, kH} : randomClip(rng);
+            pair.start(rng, round % 3 == 0);
+            const std::vector<std::uint8_t> before = pair.ours;
+            ASSERT_EQ(drawBoth(picture, v, idx, clip, blend), c.ours);
+            if (c.ours) {
+                ASSERT_TRUE(pair.same()) << pair.firstDifference();
+            } else {
+                EXPECT_EQ(pair.ours, before);
+            }
+        }
+    }
+}
+
 // A mirrored upright quad is a turned copy to SDL (its own rotation code): refused, nothing drawn.
 TEST_F(SoftRasterTest, MirroredQuadsAndWhatSdlRejectsAreLeftToSdl) {
     Picture picture(pair.renderer, rng, 16, 16);
