@@ -26,7 +26,9 @@ namespace engine {
 //
 // On a software renderer a faded or tinted copy costs SDL several times a plain one, so such a picture
 // also gets a tinted upload: its pixels with the tint already applied, redone only when the tint changes,
-// and drawn as a plain copy.
+// and drawn as a plain copy. Where our own drawing draws the frame, the upload is not written when the
+// tint changes: its copies are drawn from the pixels, tinted a row at a time on the way (a picture fading
+// at rest changes its tint on every frame), and it is written only if SDL comes to draw it.
 //
 // A software renderer also pays for every scaled copy on every frame, more than the pixels it covers, so
 // an upright, unmirrored picture drawn at the same scale and colour on two frames running gets a copy made
@@ -384,6 +386,7 @@ void SdlCanvas::drawWith(SDL_Renderer* renderer) {
     frameOpen_ = false;
     uploads_.clear();
     stamps_.clear();
+    pendingTints_.clear();
     kept_.reset();
     keptBytes_ = 0;
     covered_ = false;
@@ -617,6 +620,13 @@ bool SdlCanvas::keepPixels(const SDL_Rect& r, bool restore) {
 }
 
 bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip) {
+    const auto pending = c.texture ? pendingTints_.find(c.texture) : pendingTints_.end();
+    if (pending != pendingTints_.end()) {
+        const SDL_Rect all{0, 0, outputW_, outputH_};
+        if (drawPending(c, pending->second, clip ? *clip : all)) return true;
+        // Whoever draws it now reads the texture.
+        if (!writePending(c.texture)) return false;
+    }
     if (!drawsOwnPixels()) return false;
     const soft::Pixels out{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
     const SDL_Rect all{0, 0, out.w, out.h};
@@ -648,6 +658,18 @@ bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const in
     return false;
 }
 
+bool SdlCanvas::drawPending(const DrawCall& c, const PendingTint& pending, const SDL_Rect& within) {
+    if (!drawsOwnPixels() || c.kind != DrawCall::kCopy || c.flip != SDL_FLIP_NONE || !unmodulated(c)) return false;
+    const SDL_FRect& d = c.dst;
+    if (int(d.w) != pending.w || int(d.h) != pending.h || !(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f))
+        return false;
+    const soft::Pixels out{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
+    if (!(d.x < float(out.w) && d.x + d.w > 0.0f && d.y < float(out.h) && d.y + d.h > 0.0f)) return true;
+    SDL_RenderFlush(renderer_);
+    const soft::Pixels from{const_cast<std::uint8_t*>(pending.pixels->data()), pending.w * 4, pending.w, pending.h};
+    return soft::copyTinted(from, out, within, int(d.x), int(d.y), SDL_BlendMode(c.blend), toSdl(pending.tint));
+}
+
 bool SdlCanvas::usedThisFrame(SDL_Texture* texture) const {
     const auto it = stamps_.find(texture);
     return retained_ && frameOpen_ && it != stamps_.end() && it->second.frame == stats_.frames;
@@ -660,6 +682,7 @@ std::uint64_t SdlCanvas::versionOf(SDL_Texture* texture) {
 }
 
 void SdlCanvas::beforeTextureChange(SDL_Texture* texture, bool destroyed) {
+    if (destroyed) pendingTints_.erase(texture);
     if (!retained_) return;
     const auto it = stamps_.find(texture);
     if (it == stamps_.end()) return;
@@ -834,18 +857,31 @@ SDL_Texture* SdlCanvas::tintedTextureFor(const Texture& texture, Color4 tint) {
 // Writes `pixels` coloured by `tint` into a streaming texture (recorded as one lock when calls are).
 bool SdlCanvas::rewrite(SDL_Texture* streaming, const std::vector<std::uint8_t>& pixels, int w, int h,
                         Color4 tint) {
-    void* out = nullptr;
-    int pitch = 0;
+    // The calls that drew its last pixels are drawn first, from the tint they were made with.
     beforeTextureChange(streaming, false);
-    if (SDL_LockTexture(streaming, nullptr, &out, &pitch) != 0) return false;
-    writeTinted(pixels, w, h, tint, out, pitch);
-    SDL_UnlockTexture(streaming);
+    pendingTints_[streaming] = PendingTint{&pixels, w, h, tint};
+    // A picture faded on every frame is written whole and read back once per frame: copying it from its
+    // pixels, tinted a row at a time, moves half the bytes. Where SDL draws, it gets the pixels at once.
+    if (!drawsOwnPixels() && !writePending(streaming)) return false;
     if (calls_) {
         Call call;
         call.kind = Call::kLock;
         call.texture = streaming;
         calls_->push_back(std::move(call));
     }
+    return true;
+}
+
+bool SdlCanvas::writePending(SDL_Texture* texture) {
+    const auto it = pendingTints_.find(texture);
+    if (it == pendingTints_.end()) return true;
+    const PendingTint pending = it->second;
+    pendingTints_.erase(it);
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &out, &pitch) != 0) return false;
+    writeTinted(*pending.pixels, pending.w, pending.h, pending.tint, out, pitch);
+    SDL_UnlockTexture(texture);
     return true;
 }
 
@@ -881,6 +917,8 @@ bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Colo
         const std::vector<std::uint8_t> plain = source;
         writeTinted(plain, keptW, keptH, look.tint, source.data(), keptW * 4);
     }
+    // A tint still pending on the copy was made from the pixels about to be replaced.
+    if (e.scaled) writePending(e.scaled);
     e.scaledPixels = stretched(source, keptW, keptH, look.w, look.h);
     if (e.scaled && (e.scaledLook.w != look.w || e.scaledLook.h != look.h)) {
         beforeTextureChange(e.scaled, true);
@@ -891,7 +929,9 @@ bool SdlCanvas::makeScaled(Upload& e, const Texture& texture, int w, int h, Colo
         e.scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, look.w, look.h);
     }
     if (e.scaledPixels.empty() || !e.scaled) {
+        // No look matches the copy now: it is never faded again from the pixels it no longer has.
         e.scaledPixels.clear();
+        e.scaledLook = Upload::Look{};
         return false;
     }
     e.scaledLook = look;

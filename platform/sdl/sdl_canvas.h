@@ -226,7 +226,19 @@ class SdlCanvas : public Canvas {
     // colour on two frames running (software renderers); null until then.
     SDL_Texture* scaledTextureFor(const Texture& texture, int w, int h, Color4 tint);
     bool makeScaled(Upload& upload, const Texture& texture, int w, int h, Color4 tint);
+    // What a streaming texture is to hold: w x h `pixels` coloured by `tint`.
+    struct PendingTint {
+        const std::vector<std::uint8_t>* pixels = nullptr;
+        int w = 0, h = 0;
+        Color4 tint{255, 255, 255, 255};
+    };
+    // Gives a streaming texture `pixels` coloured by `tint`: written now, or (while our own drawing draws
+    // the frame) left pending, for drawSoft to tint on the way as it copies them.
     bool rewrite(SDL_Texture* streaming, const std::vector<std::uint8_t>& pixels, int w, int h, Color4 tint);
+    // Writes a texture's pending tint into it; false if it could not be locked.
+    bool writePending(SDL_Texture* texture);
+    // drawSoft for a copy of a texture whose tint is pending; false leaves it to be written first.
+    bool drawPending(const DrawCall& call, const PendingTint& pending, const SDL_Rect& within);
     bool offOutput(const float* xs, const float* ys, int count) const;
     // The two ways a quad is drawn: a plain copy to `dst` (neither turned nor sheared) or two triangles.
     void copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip, Color4 tint);
@@ -284,6 +296,9 @@ class SdlCanvas : public Canvas {
         long frame = -1;            // the last frame with a call that uses it
     };
     std::unordered_map<SDL_Texture*, Stamp> stamps_;
+    // Streaming textures whose pixels are still to be written (rewrite): what they are to hold. The source
+    // pixels are the upload's own (its kept or scaled pixels), which live as long as the texture.
+    std::unordered_map<SDL_Texture*, PendingTint> pendingTints_;
     std::uint64_t versions_ = 0;
     // What this frame has spent on pictures announced ahead, and how much it may.
     double aheadBudgetMs_ = 1.0;

@@ -649,7 +649,11 @@ bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
     return true;
 }
 
-bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend) {
+namespace {
+
+// copy() and copyTinted(); `tint` null: the picture as it is.
+bool copyRows(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend,
+              const SDL_Color* tint) {
     if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
 #if !defined(__x86_64__) && !defined(__i386__)
     // Elsewhere SDL blends with other blitters that round their own ways: leave the blend to SDL.
@@ -660,9 +664,16 @@ bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int
     const SDL_Rect to = intersect(SDL_Rect{x, y, picture.w, picture.h}, inside);
     if (to.w <= 0 || to.h <= 0) return true;
     const int fromX = to.x - x, fromY = to.y - y;
-    for (int row = 0; row < to.h; ++row) {
-        const std::uint8_t* s = picture.data + std::ptrdiff_t(fromY + row) * picture.pitch + std::ptrdiff_t(fromX) * 4;
-        std::uint8_t* d = target.data + std::ptrdiff_t(to.y + row) * target.pitch + std::ptrdiff_t(to.x) * 4;
+    // One tinted row at a time, still in the cache when it is copied (reused: one drawing thread).
+    static std::vector<std::uint8_t> row;
+    if (tint) row.resize(std::size_t(to.w) * 4);
+    for (int r = 0; r < to.h; ++r) {
+        const std::uint8_t* s = picture.data + std::ptrdiff_t(fromY + r) * picture.pitch + std::ptrdiff_t(fromX) * 4;
+        std::uint8_t* d = target.data + std::ptrdiff_t(to.y + r) * target.pitch + std::ptrdiff_t(to.x) * 4;
+        if (tint) {
+            soft::tint(s, row.data(), std::size_t(to.w), tint->r, tint->g, tint->b, tint->a);
+            s = row.data();
+        }
         if (blend == SDL_BLENDMODE_NONE) {
             std::memcpy(d, s, std::size_t(to.w) * 4);
             continue;
@@ -670,6 +681,17 @@ bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int
         blendRow(s, d, to.w);
     }
     return true;
+}
+
+}  // namespace
+
+bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend) {
+    return copyRows(picture, target, clip, x, y, blend, nullptr);
+}
+
+bool copyTinted(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y,
+                SDL_BlendMode blend, SDL_Color tint) {
+    return copyRows(picture, target, clip, x, y, blend, &tint);
 }
 
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,

@@ -19,7 +19,8 @@
 //     SDL would reject or whose arithmetic could overflow.
 //   - copy: a picture 1:1 at whole pixels, unmodulated, NONE (the rows copied) or BLEND (SDL's per-pixel
 //     alpha blitter on x86, which rounds its own way: (s * a >> 8) + (d * (255 - a) >> 8); elsewhere BLEND
-//     is refused).
+//     is refused). copyTinted copies the picture tint() would make of it, tinting each row on its way, so
+//     a picture faded anew on every frame need not be written out whole first.
 //   - fill: a rectangle of one opaque colour (a clear).
 //   - tint: pixels multiplied by a colour, as SDL modulates a texel (the canvas's tinted and faded
 //     pictures are made with it once, instead of SDL modulating them on every draw); scaleChannels, the
@@ -48,6 +49,10 @@ bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
 
 // Copies `picture` with its top left at (x, y) of `target`; only NONE and BLEND (false otherwise).
 bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend);
+
+// copy() of the picture tint(r, g, b, a) makes of `picture`, without making it.
+bool copyTinted(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y,
+                SDL_BlendMode blend, SDL_Color tint);
 
 // Sets every pixel of `rect` (within clip and target) to r, g, b, a.
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,

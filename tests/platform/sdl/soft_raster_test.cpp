@@ -333,24 +333,35 @@ TEST_F(SoftRasterTest, StretchedQuadsAreDrawnUnderAClipThatHoldsOrMissesEach) {
     }
 }
 
+// Plain copies, and tinted ones against SDL copying the picture tint() makes (as the canvas has SDL do).
 TEST_F(SoftRasterTest, CopiesWriteSdlsBytes) {
     for (int round = 0; round < 400; ++round) {
         Picture picture(pair.renderer, rng, 1 + int(rng() % 90), 1 + int(rng() % 70));
         const SDL_BlendMode blend = round % 2 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        const bool tinted = round % 4 >= 2;
+        const SDL_Color tint = colour(rng);
+        if (tinted) {
+            std::vector<std::uint8_t> made(picture.pixels.size());
+            engine::soft::tint(picture.pixels.data(), made.data(), made.size() / 4, tint.r, tint.g, tint.b, tint.a);
+            SDL_UpdateTexture(picture.texture, nullptr, made.data(), picture.w * 4);
+        }
         pair.start(rng, round % 3 == 0);
         // Whole-pixel sizes with fractions on the corner, off every edge now and then.
         const SDL_FRect dst{uniform(rng, -100.0f, kW + 10.0f), uniform(rng, -80.0f, kH + 10.0f),
                             float(picture.w) + uniform(rng, 0.0f, 0.99f), float(picture.h) + uniform(rng, 0.0f, 0.99f)};
         const SDL_Rect clip = randomClip(rng);
         const bool meets = dst.x < float(kW) && dst.x + dst.w > 0.0f && dst.y < float(kH) && dst.y + dst.h > 0.0f;
-        if (meets) {
+        if (meets && tinted) {
+            ASSERT_TRUE(engine::soft::copyTinted(picture.view(), pair.target(), clip, int(dst.x), int(dst.y), blend, tint));
+        } else if (meets) {
             ASSERT_TRUE(engine::soft::copy(picture.view(), pair.target(), clip, int(dst.x), int(dst.y), blend));
         }
         SDL_SetTextureBlendMode(picture.texture, blend);
         SDL_RenderSetClipRect(pair.renderer, &clip);
         SDL_RenderCopyF(pair.renderer, picture.texture, nullptr, &dst);
         SDL_RenderFlush(pair.renderer);
-        ASSERT_TRUE(pair.same()) << "round " << round << " blend " << blend << ": " << pair.firstDifference();
+        ASSERT_TRUE(pair.same()) << "round " << round << " blend " << blend << (tinted ? " tinted" : "") << ": "
+                                 << pair.firstDifference();
     }
 }
 
