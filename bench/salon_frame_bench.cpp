@@ -14,10 +14,13 @@
 // than its pixels (1080 x 1920 at most 2.64 x and 1440 x 2560 at most 4.7 x the cost at 768 x 1024), and
 // the idle salon at 1440 x 2560 costs at most 8 ms. Everything runs pinned to one core.
 //
-// The sizes are measured in rounds (three unless told), each round every size once from a new game, in
-// an order turned by one size each round; a size's figures are the medians of its frames over all
-// rounds. A machine whose speed drifts during the run (a shared host) then slows every size alike,
-// where sizes run one after the other would each take one stretch of the drift into the ratios.
+// The sizes are measured in rounds (six unless told), each round every size once from a new game, in
+// an order turned by one size each round, so that six rounds put each size twice in each place of the
+// order; a size's figures are the medians of its frames over all rounds. A machine whose speed drifts
+// during the run (a shared host) then slows every size alike, where sizes run one after the other would
+// each take one stretch of the drift into the ratios. On the shared machines here a round's median moves
+// by a fifth from one round to the next, and with three rounds two runs' ratios came as much as a third
+// apart.
 //
 // The moment is staged as a player would reach it, but for one shortcut: the finger stays on the cat
 // after the shampoo is done (so the bubbles stay), and the shower is started by its method, because the
@@ -140,7 +143,7 @@ class OneToOne {
 struct Options {
     std::vector<std::pair<int, int>> sizes;
     int frames = 150;
-    int rounds = 3;
+    int rounds = 6;
     bool profile = false;
     bool help = false;
     std::string shots;
@@ -400,7 +403,7 @@ int main(int argc, char** argv) {
                     "  Times the busy and the idle salon over N frames (default 150) at 768 x 1024, 1080 x 1920\n"
                     "  and 1440 x 2560, or at each --size given, beside a replay of the same SDL calls and a\n"
                     "  1:1 floor, and prints the medians with their targets; pinned to one core. The sizes take\n"
-                    "  turns over --rounds rounds (default 3), each from a new game. --profile lists the most\n"
+                    "  turns over --rounds rounds (default 6), each from a new game. --profile lists the most\n"
                     "  expensive SDL calls; --shots DIR writes the last idle and busy frame of each size.\n",
                     kUsage);
         return 0;
