@@ -26,6 +26,12 @@ constexpr double kWholeShare = 0.9;
 // is at least this share of the output, and at most once in so many frames.
 constexpr double kBaseShare = 0.25;
 constexpr long kBaseEvery = 30;
+// A damage rectangle is drawn in bands of about this many bytes of output rows (but not fewer rows than
+// kMinBandRows), so that the calls drawn over a band find its rows still in the cache: over a whole tall
+// rectangle every call read and wrote its rows from memory again.
+constexpr int kBandBytes = 512 << 10;
+constexpr int kMinBandRows = 16;
+int bandBytes = kBandBytes;
 
 double area(const SDL_Rect& r) {
     return double(r.w) * double(r.h);
@@ -327,7 +333,19 @@ double RetainedFrame::share(const std::vector<SDL_Rect>& rects) const {
 // Each rectangle from the last call that covers it, or from the kept pixels of the unchanged calls under
 // it, or from the start.
 void RetainedFrame::drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects) {
+    std::vector<SDL_Rect>& bands = bandScratch_;
+    bands.clear();
+    auto cut = [](const SDL_Rect& r) { return r.h >= bandRows(r.w) * 3 / 2; };
+    const bool tall = std::any_of(rects.begin(), rects.end(), cut);
+    if (tall) gatherUncut(&uncutScratch_);
     for (const SDL_Rect& r : rects) {
+        if (tall) {
+            addBands(r, uncutScratch_, &bands);
+        } else {
+            bands.push_back(r);
+        }
+    }
+    for (const SDL_Rect& r : bands) {
         SDL_RenderSetClipRect(renderer, &r);
         std::size_t start = lastCover(r);
         if (baseCount_ > start) {
@@ -343,6 +361,60 @@ void RetainedFrame::drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rec
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     damagedShare_ = share(rects);
+}
+
+// What a band may not cut: the scaled copies, and the stretched copies SDL makes of textured batches'
+// upright quads (a batch it cannot be asked about: its every piece). Clipped anywhere else, every call
+// draws the same pixels as under the whole rectangle.
+void RetainedFrame::gatherUncut(std::vector<SDL_Rect>* out) const {
+    out->clear();
+    std::vector<SDL_Rect>& found = piecesScratch_;
+    for (const DrawCall& c : current_.calls) {
+        if (c.clipSafe) continue;
+        if (c.kind != DrawCall::kGeometry) {
+            out->push_back(c.bounds);
+            continue;
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+        const SDL_Vertex* v = current_.vertices.data() + c.firstVertex;
+        const int* indices = c.indexCount > 0 ? current_.indices.data() + c.firstIndex : nullptr;
+        if (!soft::stretchedCopies(tw, th, v, c.vertexCount, indices, c.indexCount, &found) &&
+            !piecesOf(current_, c, &found)) {
+            found.assign(1, c.bounds);
+        }
+        out->insert(out->end(), found.begin(), found.end());
+    }
+}
+
+void RetainedFrame::setBandBytes(int bytes) {
+    bandBytes = bytes > 0 ? bytes : kBandBytes;
+}
+
+int RetainedFrame::bandRows(int width) {
+    return std::max(kMinBandRows, bandBytes / std::max(1, width * 4));
+}
+
+// r cut into bands of rows, each cut moved down past whatever of `uncut` it would go through.
+void RetainedFrame::addBands(const SDL_Rect& r, const std::vector<SDL_Rect>& uncut, std::vector<SDL_Rect>* out) {
+    const int rows = bandRows(r.w);
+    const int bottom = r.y + r.h;
+    for (int y = r.y; y < bottom;) {
+        int cut = y + rows;
+        if (cut + rows / 2 >= bottom) cut = bottom;  // no thin band at the end
+        for (bool moved = true; moved && cut < bottom;) {
+            moved = false;
+            for (const SDL_Rect& u : uncut) {
+                const bool across = u.x < r.x + r.w && u.x + u.w > r.x && u.y < cut && u.y + u.h > cut;
+                if (across) {
+                    cut = std::min(bottom, u.y + u.h);
+                    moved = true;
+                }
+            }
+        }
+        out->push_back(SDL_Rect{r.x, y, r.w, cut - y});
+        y = cut;
+    }
 }
 
 // The last call that sets every pixel of r whatever was there (the clear, an unblended 1:1 copy over all

@@ -23,6 +23,12 @@
 // turns into scaled copies: a rectangle that reaches into a scaled copy grows to hold it whole, and one
 // that reaches into a piece of a textured batch grows to hold that piece.
 //
+// Bands. Each damage rectangle is drawn a band of rows at a time (about 512 KiB of output each), every
+// call that reaches into the band drawn clipped to it, so the rows stay in the cache from the first call
+// to the last. A band's edge never goes through a scaled copy or a stretched copy SDL makes of a
+// textured batch's upright quad (those SDL draws differently when cut); anything else comes out the same
+// under any clip.
+//
 // Kept pixels. Where the canvas can reach the target's pixels (setKeeper), a frame whose first calls
 // are the last frame's (the background and what stands still on it) and whose damage is large has the
 // pixels those calls leave copied aside once, when it is drawn whole; while those calls stay the same,
@@ -122,6 +128,9 @@ class RetainedFrame {
     double damagedShare() const { return damagedShare_; }
     // Frees the kept lists (a canvas that stops retaining).
     void clear();
+    // How many bytes of output rows a band of damage holds (see Bands); 0: the default, 512 KiB, which
+    // suits a core's cache of that size or more. For every retained frame of the process.
+    static void setBandBytes(int bytes);
 
   private:
     struct List {
@@ -143,6 +152,9 @@ class RetainedFrame {
     bool damage(std::vector<SDL_Rect>* rects, Unchanged* unchanged) const;
     double share(const std::vector<SDL_Rect>& rects) const;
     void drawDamage(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects);
+    void gatherUncut(std::vector<SDL_Rect>* out) const;
+    static int bandRows(int width);
+    static void addBands(const SDL_Rect& r, const std::vector<SDL_Rect>& uncut, std::vector<SDL_Rect>* out);
     void addDamage(std::vector<SDL_Rect>* rects, const SDL_Rect& r) const;
     void addCallDamage(std::vector<SDL_Rect>* rects, const List& list, std::size_t index) const;
     static bool piecesOf(const List& list, const DrawCall& call, std::vector<SDL_Rect>* out);
@@ -157,6 +169,8 @@ class RetainedFrame {
     std::vector<SDL_Rect> rects_;  // planned damage
     // While the damage is worked out: a batch's pieces, and all that a rectangle may not cut.
     mutable std::vector<SDL_Rect> piecesScratch_, wholeScratch_;
+    // While the damage is drawn: its bands, and what they may not cut.
+    std::vector<SDL_Rect> bandScratch_, uncutScratch_;
     DrawCall cover_;
     bool coverApart_ = false, hasCover_ = false, planned_ = false, planWhole_ = false;
     bool haveLast_ = false;

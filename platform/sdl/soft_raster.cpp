@@ -174,6 +174,42 @@ bool samplesInside(const Pixels& picture, const SDL_Vertex& a, const SDL_Vertex&
     return area * std::max(picture.w, picture.h) <= 0x7fffffffLL;
 }
 
+// Walks a batch's triangles as SDL does: pairs that make an upright rectangle of one colour go to
+// rect(a, b, colourIndex) (a its top left, b its bottom right corner), the others one at a time to
+// triangle(k, first); each returns false to stop the walk (and then so does this).
+template <class Rect, class Triangle>
+bool pairUp(const SDL_Vertex* v, const int* indices, int indexCount, Rect rect, Triangle triangle) {
+    int prev[3] = {-1, -1, -1}, prevFirst = 0;
+    for (int i = 0; i < indexCount; i += 3) {
+        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
+        int a = 0, b = 0;
+        if (prev[0] != -1 && formsRectangle(v, prev, k0, k1, k2, &a, &b)) {
+            if (!rect(a, b, k0)) return false;
+            prev[0] = -1;
+            continue;
+        }
+        if (prev[0] != -1 && !triangle(prev, prevFirst)) return false;
+        prev[0] = k0, prev[1] = k1, prev[2] = k2;
+        prevFirst = i;
+    }
+    return prev[0] == -1 || triangle(prev, prevFirst);
+}
+
+// What SDL checks of a batch's numbers before it draws any of it (it draws nothing when one fails).
+bool readable(const SDL_Vertex* v, int vertexCount, const int* indices, int indexCount) {
+    if (!indices || indexCount <= 0 || indexCount % 3 != 0 || vertexCount < 3) return false;
+    for (int i = 0; i < vertexCount; ++i) {
+        const SDL_Vertex& p = v[i];
+        if (!(p.tex_coord.x >= 0.0f && p.tex_coord.y >= 0.0f && p.tex_coord.x <= 1.0f && p.tex_coord.y <= 1.0f))
+            return false;
+        if (!(std::abs(p.position.x) < kFarCoordinate && std::abs(p.position.y) < kFarCoordinate)) return false;
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;
+    }
+    return true;
+}
+
 // One step of a batch as SDL takes it: a triangle (its first index) or an upright quad drawn as a copy.
 struct Step {
     int first = 0;
@@ -185,18 +221,9 @@ struct Step {
 // of it, pairing triangles as it does; false when it has a step we do not draw as SDL does.
 bool planBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* v,
                int vertexCount, const int* indices, int indexCount, std::vector<Step>* steps) {
-    if (!indices || indexCount <= 0 || indexCount % 3 != 0 || vertexCount < 3) return false;
+    if (!readable(v, vertexCount, indices, indexCount)) return false;
     if (picture.w <= 0 || picture.h <= 0 || picture.w > kMaxSide || picture.h > kMaxSide) return false;
     if (target.w > kMaxSide || target.h > kMaxSide) return false;
-    for (int i = 0; i < vertexCount; ++i) {
-        const SDL_Vertex& p = v[i];
-        if (!(p.tex_coord.x >= 0.0f && p.tex_coord.y >= 0.0f && p.tex_coord.x <= 1.0f && p.tex_coord.y <= 1.0f))
-            return false;
-        if (!(std::abs(p.position.x) < kFarCoordinate && std::abs(p.position.y) < kFarCoordinate)) return false;
-    }
-    for (int i = 0; i < indexCount; ++i) {
-        if (indices[i] < 0 || indices[i] >= vertexCount) return false;
-    }
     steps->clear();
     // A triangle SDL draws nothing of is no step; one it draws must be near and sampled inside.
     auto addTriangle = [&](const int k[3], int first) {
@@ -206,24 +233,15 @@ bool planBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
         steps->push_back(Step{first, false, {}});
         return true;
     };
-    int prev[3] = {-1, -1, -1}, prevFirst = 0;
-    for (int i = 0; i < indexCount; i += 3) {
-        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
-        int a = 0, b = 0;
-        if (prev[0] != -1 && formsRectangle(v, prev, k0, k1, k2, &a, &b)) {
-            Step step;
-            step.copy = true;
-            if (!rectCopyOf(picture, target, clip, v[a], v[b], v[k0].color, &step.rect)) return false;
-            if (step.rect.shown && !(nearby(v[a]) && nearby(v[b]))) return false;
-            steps->push_back(step);
-            prev[0] = -1;
-            continue;
-        }
-        if (prev[0] != -1 && !addTriangle(prev, prevFirst)) return false;
-        prev[0] = k0, prev[1] = k1, prev[2] = k2;
-        prevFirst = i;
-    }
-    return prev[0] == -1 || addTriangle(prev, prevFirst);
+    auto addCopy = [&](int a, int b, int colour) {
+        Step step;
+        step.copy = true;
+        if (!rectCopyOf(picture, target, clip, v[a], v[b], v[colour].color, &step.rect)) return false;
+        if (step.rect.shown && !(nearby(v[a]) && nearby(v[b]))) return false;
+        steps->push_back(step);
+        return true;
+    };
+    return pairUp(v, indices, indexCount, addCopy, addTriangle);
 }
 
 // One texel blended onto one target pixel, with SDL's arithmetic for a modulated triangle.
@@ -684,6 +702,27 @@ bool copyRows(const Pixels& picture, const Pixels& target, const SDL_Rect& clip,
 }
 
 }  // namespace
+
+bool stretchedCopies(int pictureW, int pictureH, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount, std::vector<SDL_Rect>* out) {
+    out->clear();
+    if (!readable(vertices, vertexCount, indices, indexCount)) return false;
+    auto copy = [&](int a, int b, int) {
+        const SDL_Vertex &p = vertices[a], &q = vertices[b];
+        // The sizes rectCopyOf finds; a copy of no size draws nothing.
+        const int sx = int(p.tex_coord.x * float(pictureW)), sy = int(p.tex_coord.y * float(pictureH));
+        const int sw = int(q.tex_coord.x * float(pictureW) - float(sx));
+        const int sh = int(q.tex_coord.y * float(pictureH) - float(sy));
+        const float dw = q.position.x - p.position.x, dh = q.position.y - p.position.y;
+        if (sw > 0 && sh > 0 && (int(dw) != sw || int(dh) != sh)) {
+            // A pixel more on every side: SDL's whole pixels of a fractional corner.
+            out->push_back(SDL_Rect{int(std::floor(p.position.x)) - 1, int(std::floor(p.position.y)) - 1,
+                                    int(std::ceil(dw)) + 3, int(std::ceil(dh)) + 3});
+        }
+        return true;
+    };
+    return pairUp(vertices, indices, indexCount, copy, [](const int*, int) { return true; });
+}
 
 bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend) {
     return copyRows(picture, target, clip, x, y, blend, nullptr);

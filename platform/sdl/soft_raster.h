@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace engine::soft {
 
@@ -46,6 +47,13 @@ struct Pixels {
 // in threes into `target`; false, having drawn nothing, where SDL would draw any of it otherwise.
 bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex* vertices,
                int vertexCount, const int* indices, int indexCount, SDL_BlendMode blend);
+
+// The rectangles (whole pixels, a pixel to spare) of the stretched copies SDL makes of a batch's upright
+// quads over a pictureW x pictureH picture: what a clip may not cut without changing SDL's pixels (it
+// cuts a stretched copy in fractions of a texel; triangles and 1:1 copies come out the same under any
+// clip). False, with none, for a batch SDL would reject.
+bool stretchedCopies(int pictureW, int pictureH, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount, std::vector<SDL_Rect>* out);
 
 // Copies `picture` with its top left at (x, y) of `target`; only NONE and BLEND (false otherwise).
 bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y, SDL_BlendMode blend);

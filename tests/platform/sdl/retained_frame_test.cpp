@@ -19,6 +19,7 @@
 #include "platform/core/sprite.h"
 #include "platform/core/texture.h"
 #include "platform/core/view.h"
+#include "platform/sdl/retained_frame.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_canvas.h"
 
@@ -326,7 +327,26 @@ class RetainedFrameTest : public ::testing::Test {
     }
 };
 
-TEST_F(RetainedFrameTest, EveryFrameIsByteForByteAFullRedraw) {
+// Run with the damage drawn in bands of the fewest rows too (the output here is too small for a band to
+// cut anything otherwise), so their edges cross particles, scaled copies and sprites.
+class RetainedFrameBandsTest : public RetainedFrameTest, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        RetainedFrameTest::SetUp();
+        engine::RetainedFrame::setBandBytes(GetParam());
+    }
+    void TearDown() override {
+        engine::RetainedFrame::setBandBytes(0);
+        RetainedFrameTest::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Bands, RetainedFrameBandsTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Default") : std::string("Narrowest");
+                         });
+
+TEST_P(RetainedFrameBandsTest, EveryFrameIsByteForByteAFullRedraw) {
     for (const Sequence& seq : sequences()) {
         SCOPED_TRACE(seq.name);
         World world;
