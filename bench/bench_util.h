@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,12 +51,22 @@ inline bool verdict(const char* what, double ratio, double target, const char* e
     return ok;
 }
 
+// A game whose pictures are missing loads and draws almost nothing: its figures would mean nothing, so
+// a bench stops (status 2) before it measures one.
+inline void requireAssets() {
+    if (std::filesystem::exists(std::string(SALON_ASSET_DIR) + "/mainscreen_bg.png")) return;
+    std::fprintf(stderr, "the game's pictures are not in %s: build the game_assets target first\n",
+                 SALON_ASSET_DIR);
+    std::exit(2);
+}
+
 // The game launched on the headless host, at 768 x 1024 (as the salon tests run it) unless told otherwise.
 class Game {
   public:
     explicit Game(int widthPixels = 768, int heightPixels = 1024) : driver_(widthPixels, heightPixels) {
         engine::log::setEcho(false);
         engine::resources::setSearchPaths({SALON_ASSET_DIR});
+        requireAssets();
         engine::Director::instance().reset();
         engine::sessionRecord();  // kept as the tests keep it, so the figures compare with theirs
         engine::AudioEngine::instance().clearRecord();

@@ -328,6 +328,7 @@ expect listeners_paused == false
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::requireAssets();
     // One core, as a device's main thread: the machine's other work then moves us less.
     cpu_set_t one;
     CPU_ZERO(&one);

@@ -133,6 +133,7 @@ class Tour {
 }  // namespace
 
 int main() {
+    bench::requireAssets();
     log::setEcho(false);
     Tour tour;
     tour.showEverything();
