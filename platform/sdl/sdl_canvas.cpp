@@ -589,6 +589,13 @@ bool unmodulated(const DrawCall& c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
 
+// A copy we make of a w x h picture: 1:1 at whole pixels, unflipped, unmodulated, within reach.
+bool oneToOne(const DrawCall& c, int w, int h) {
+    const SDL_FRect& d = c.dst;
+    return c.kind == DrawCall::kCopy && c.flip == SDL_FLIP_NONE && unmodulated(c) && int(d.w) == w &&
+           int(d.h) == h && std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f;
+}
+
 }  // namespace
 
 // Only the whole surface, as the renderer's own target: a framed output or a render target is SDL's.
@@ -621,10 +628,10 @@ bool SdlCanvas::keepPixels(const SDL_Rect& r, bool restore) {
 
 bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const int* indices, const SDL_Rect* clip) {
     const auto pending = c.texture ? pendingTints_.find(c.texture) : pendingTints_.end();
-    if (pending != pendingTints_.end()) {
-        const SDL_Rect all{0, 0, outputW_, outputH_};
-        if (drawPending(c, pending->second, clip ? *clip : all)) return true;
+    const PendingTint* tinted = pending != pendingTints_.end() ? &pending->second : nullptr;
+    if (tinted && !(drawsOwnPixels() && oneToOne(c, tinted->w, tinted->h))) {
         // Whoever draws it now reads the texture.
+        tinted = nullptr;
         if (!writePending(c.texture)) return false;
     }
     if (!drawsOwnPixels()) return false;
@@ -638,14 +645,20 @@ bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const in
             soft::fill(out, within, all, 0, 0, 0, 255);
             return true;
         case DrawCall::kCopy: {
-            if (c.flip != SDL_FLIP_NONE || !unmodulated(c) || !picturePixels(c.texture, &picture)) return false;
-            const SDL_FRect& d = c.dst;
-            if (int(d.w) != picture.w || int(d.h) != picture.h || !(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f))
+            // A texture whose tint is pending is copied from its pixels, tinted on the way.
+            if (tinted) {
+                picture = soft::Pixels{const_cast<std::uint8_t*>(tinted->pixels->data()), tinted->w * 4, tinted->w,
+                                       tinted->h};
+            } else if (!picturePixels(c.texture, &picture) || !oneToOne(c, picture.w, picture.h)) {
                 return false;
+            }
+            const SDL_FRect& d = c.dst;
             // SDL drops a copy whose rectangle misses the output before it truncates the rectangle.
             if (!(d.x < float(out.w) && d.x + d.w > 0.0f && d.y < float(out.h) && d.y + d.h > 0.0f)) return true;
             SDL_RenderFlush(renderer_);
-            return soft::copy(picture, out, within, int(d.x), int(d.y), SDL_BlendMode(c.blend));
+            const SDL_BlendMode blend = SDL_BlendMode(c.blend);
+            return tinted ? soft::copyTinted(picture, out, within, int(d.x), int(d.y), blend, toSdl(tinted->tint))
+                          : soft::copy(picture, out, within, int(d.x), int(d.y), blend);
         }
         case DrawCall::kGeometry:
             if (c.indexCount <= 0 || !picturePixels(c.texture, &picture)) return false;
@@ -656,18 +669,6 @@ bool SdlCanvas::drawSoft(const DrawCall& c, const SDL_Vertex* vertices, const in
             return false;
     }
     return false;
-}
-
-bool SdlCanvas::drawPending(const DrawCall& c, const PendingTint& pending, const SDL_Rect& within) {
-    if (!drawsOwnPixels() || c.kind != DrawCall::kCopy || c.flip != SDL_FLIP_NONE || !unmodulated(c)) return false;
-    const SDL_FRect& d = c.dst;
-    if (int(d.w) != pending.w || int(d.h) != pending.h || !(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f))
-        return false;
-    const soft::Pixels out{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
-    if (!(d.x < float(out.w) && d.x + d.w > 0.0f && d.y < float(out.h) && d.y + d.h > 0.0f)) return true;
-    SDL_RenderFlush(renderer_);
-    const soft::Pixels from{const_cast<std::uint8_t*>(pending.pixels->data()), pending.w * 4, pending.w, pending.h};
-    return soft::copyTinted(from, out, within, int(d.x), int(d.y), SDL_BlendMode(c.blend), toSdl(pending.tint));
 }
 
 bool SdlCanvas::usedThisFrame(SDL_Texture* texture) const {

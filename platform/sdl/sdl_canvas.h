@@ -237,8 +237,6 @@ class SdlCanvas : public Canvas {
     bool rewrite(SDL_Texture* streaming, const std::vector<std::uint8_t>& pixels, int w, int h, Color4 tint);
     // Writes a texture's pending tint into it; false if it could not be locked.
     bool writePending(SDL_Texture* texture);
-    // drawSoft for a copy of a texture whose tint is pending; false leaves it to be written first.
-    bool drawPending(const DrawCall& call, const PendingTint& pending, const SDL_Rect& within);
     bool offOutput(const float* xs, const float* ys, int count) const;
     // The two ways a quad is drawn: a plain copy to `dst` (neither turned nor sheared) or two triangles.
     void copyUpright(const Texture& texture, SDL_Texture* sdl, const SDL_FRect& dst, int flip, Color4 tint);

@@ -57,6 +57,18 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// A corner's place as SDL takes it: its position truncated to whole pixels, doubled.
+Point doubled(const SDL_Vertex& p) {
+    return Point{int(p.position.x) * 2, int(p.position.y) * 2};
+}
+
+// The whole pixels of the box of three doubled corners, within clip.
+SDL_Rect boxWithin(Point d0, Point d1, Point d2, const SDL_Rect& clip) {
+    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    return intersect(SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1}, clip);
+}
+
 long long floorDiv(long long n, long long d) {  // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
@@ -106,16 +118,23 @@ struct RectCopy {
     bool shown = true;
 };
 
-// The copy SDL makes of the quad from a (top left) to b (bottom right); false for the cases it draws in
-// other ways (mirrored, a plain fill, a scaled copy cut by the clip) or that we do not follow.
-bool rectCopyOf(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex& a,
-                const SDL_Vertex& b, SDL_Color colour, RectCopy* out) {
-    const float tw = float(picture.w), th = float(picture.h);
+// The texels SDL copies for the upright quad from a (top left) to b (bottom right) of a pictureW x
+// pictureH picture (of no size: it draws nothing).
+SDL_Rect sourceOf(int pictureW, int pictureH, const SDL_Vertex& a, const SDL_Vertex& b) {
+    const float tw = float(pictureW), th = float(pictureH);
     SDL_Rect s;
     s.x = int(a.tex_coord.x * tw);
     s.y = int(a.tex_coord.y * th);
     s.w = int(b.tex_coord.x * tw - float(s.x));
     s.h = int(b.tex_coord.y * th - float(s.y));
+    return s;
+}
+
+// The copy SDL makes of the quad from a (top left) to b (bottom right); false for the cases it draws in
+// other ways (mirrored, a plain fill, a scaled copy cut by the clip) or that we do not follow.
+bool rectCopyOf(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, const SDL_Vertex& a,
+                const SDL_Vertex& b, SDL_Color colour, RectCopy* out) {
+    const SDL_Rect s = sourceOf(picture.w, picture.h, a, b);
     if (s.w <= 0 || s.h <= 0) return false;
     const float dx = a.position.x, dy = a.position.y, dw = b.position.x - dx, dh = b.position.y - dy;
     *out = RectCopy{s, SDL_Rect{int(dx), int(dy), int(dw), int(dh)}, colour, true};
@@ -144,15 +163,7 @@ bool nearby(const SDL_Vertex& p) {
 // Whether SDL draws nothing of the triangle: the box of its corners, in whole pixels as SDL finds it,
 // misses the clip (or is empty).
 bool missesClip(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Rect& clip) {
-    const SDL_Vertex* k[3] = {&a, &b, &c};
-    int x[3], y[3];
-    for (int i = 0; i < 3; ++i) {
-        x[i] = int(k[i]->position.x) * 2;
-        y[i] = int(k[i]->position.y) * 2;
-    }
-    const int minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
-    const int minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
-    const SDL_Rect box = intersect(SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1}, clip);
+    const SDL_Rect box = boxWithin(doubled(a), doubled(b), doubled(c), clip);
     return box.w <= 0 || box.h <= 0;
 }
 
@@ -165,7 +176,7 @@ bool samplesInside(const Pixels& picture, const SDL_Vertex& a, const SDL_Vertex&
     for (int i = 0; i < 3; ++i) {
         s[i] = int(k[i]->tex_coord.x * float(picture.w));
         t[i] = int(k[i]->tex_coord.y * float(picture.h));
-        d[i] = Point{int(k[i]->position.x) * 2, int(k[i]->position.y) * 2};
+        d[i] = doubled(*k[i]);
     }
     // A texel coordinate at the picture's edge is pulled in only when the three differ.
     if ((s[0] == s[1] && s[1] == s[2] && s[0] >= picture.w) || (t[0] == t[1] && t[1] == t[2] && t[0] >= picture.h))
@@ -341,9 +352,7 @@ bool setUp(Corner k[3], const SDL_Rect& clip, Setup* t) {
     const Point d0 = k[0].d, d1 = k[1].d, d2 = k[2].d;
     int area = cross(d0, d1, d2.x, d2.y);
     if (area == 0) return false;
-    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
-    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
-    t->box = intersect(SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1}, clip);
+    t->box = boxWithin(d0, d1, d2, clip);
     // The texel walk reaches its largest coordinates; SDL keeps them inside the picture.
     const int maxS = std::max({k[0].s.x, k[1].s.x, k[2].s.x}), minS = std::min({k[0].s.x, k[1].s.x, k[2].s.x});
     const int maxT = std::max({k[0].s.y, k[1].s.y, k[2].s.y}), minT = std::min({k[0].s.y, k[1].s.y, k[2].s.y});
@@ -659,7 +668,7 @@ bool drawBatch(const Pixels& picture, const Pixels& target, const SDL_Rect& clip
         for (int j = 0; j < 3; ++j) {
             const SDL_Vertex& p = vertices[indices[step.first + j]];
             k[j].s = Point{int(p.tex_coord.x * float(picture.w)), int(p.tex_coord.y * float(picture.h))};
-            k[j].d = Point{int(p.position.x) * 2, int(p.position.y) * 2};
+            k[j].d = doubled(p);
             k[j].c = p.color;
         }
         drawTriangle(picture, target, inside, k, blend);
@@ -709,12 +718,9 @@ bool stretchedCopies(int pictureW, int pictureH, const SDL_Vertex* vertices, int
     if (!readable(vertices, vertexCount, indices, indexCount)) return false;
     auto copy = [&](int a, int b, int) {
         const SDL_Vertex &p = vertices[a], &q = vertices[b];
-        // The sizes rectCopyOf finds; a copy of no size draws nothing.
-        const int sx = int(p.tex_coord.x * float(pictureW)), sy = int(p.tex_coord.y * float(pictureH));
-        const int sw = int(q.tex_coord.x * float(pictureW) - float(sx));
-        const int sh = int(q.tex_coord.y * float(pictureH) - float(sy));
+        const SDL_Rect s = sourceOf(pictureW, pictureH, p, q);
         const float dw = q.position.x - p.position.x, dh = q.position.y - p.position.y;
-        if (sw > 0 && sh > 0 && (int(dw) != sw || int(dh) != sh)) {
+        if (s.w > 0 && s.h > 0 && (int(dw) != s.w || int(dh) != s.h)) {
             // A pixel more on every side: SDL's whole pixels of a fractional corner.
             out->push_back(SDL_Rect{int(std::floor(p.position.x)) - 1, int(std::floor(p.position.y)) - 1,
                                     int(std::ceil(dw)) + 3, int(std::ceil(dh)) + 3});
