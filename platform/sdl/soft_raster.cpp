@@ -736,7 +736,10 @@ bool copy(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int
 
 bool copyTinted(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, int x, int y,
                 SDL_BlendMode blend, SDL_Color tint) {
-    return copyRows(picture, target, clip, x, y, blend, &tint);
+    // The tint a scaled copy is given with its pixels when it is made: a picture as it is, so a pass
+    // over its rows would only slow every copy of it down.
+    const bool keeps = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    return copyRows(picture, target, clip, x, y, blend, keeps ? nullptr : &tint);
 }
 
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
