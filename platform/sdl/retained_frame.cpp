@@ -417,26 +417,32 @@ void RetainedFrame::addBands(const SDL_Rect& r, const std::vector<SDL_Rect>& unc
     }
 }
 
-// The last call that sets every pixel of r whatever was there (the clear, an unblended 1:1 copy over all
-// of r): what comes before it cannot show in r.
+// Whether call c sets every pixel of r whatever was there: the clear, an unblended 1:1 copy over all of r.
+bool RetainedFrame::setsAll(const DrawCall& c, const SDL_Rect& r) const {
+    if (c.kind == DrawCall::kClear) return true;
+    if (c.kind != DrawCall::kCopy || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE || !c.clipSafe ||
+        c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+        return false;
+    }
+    const SDL_FRect& d = c.dst;
+    if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f)) return false;
+    if (!(d.x < float(current_.w) && d.x + d.w > 0.0f && d.y < float(current_.h) && d.y + d.h > 0.0f)) return false;
+    // SDL copies to the whole pixels of the truncated corner.
+    const SDL_Rect covered{int(d.x), int(d.y), int(d.w), int(d.h)};
+    return contains(covered, r);
+}
+
+// The last call that sets every pixel of r: what comes before it cannot show in r (0 when none does).
 std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
-    const int w = current_.w, h = current_.h;
     for (std::size_t k = current_.calls.size(); k > 0; --k) {
-        const std::size_t i = k - 1;
-        const DrawCall& c = current_.calls[i];
-        if (c.kind == DrawCall::kClear) return i;
-        if (c.kind != DrawCall::kCopy || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE || !c.clipSafe ||
-            c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
-            continue;
-        }
-        const SDL_FRect& d = c.dst;
-        if (!(std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f)) continue;
-        if (!(d.x < float(w) && d.x + d.w > 0.0f && d.y < float(h) && d.y + d.h > 0.0f)) continue;
-        // SDL copies to the whole pixels of the truncated corner.
-        const SDL_Rect covered{int(d.x), int(d.y), int(d.w), int(d.h)};
-        if (contains(covered, r)) return i;
+        if (setsAll(current_.calls[k - 1], r)) return k - 1;
     }
     return 0;
+}
+
+bool RetainedFrame::redrawSetsAll(const SDL_Rect& r) const {
+    const std::size_t i = lastCover(r);
+    return i < current_.calls.size() && setsAll(current_.calls[i], r);
 }
 
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {

@@ -91,6 +91,9 @@ class RetainedFrame {
     // draws only plannedRects(), possibly none).
     bool plansWhole() const { return planWhole_; }
     const std::vector<SDL_Rect>& plannedRects() const { return rects_; }
+    // Whether redrawing r in the open frame sets every pixel of it, whatever the target held there (the
+    // redraw begins with the clear or an opaque copy over all of r), so those pixels need not be right.
+    bool redrawSetsAll(const SDL_Rect& r) const;
     // The cover taken off the frame planned or drawn last; null if it had none (or it was not apart).
     const DrawCall* cover() const { return hasCover_ ? &cover_ : nullptr; }
     // Draws the open frame whole now; the calls added after are drawn as they come (drawNow) and the frame
@@ -160,6 +163,7 @@ class RetainedFrame {
     static bool piecesOf(const List& list, const DrawCall& call, std::vector<SDL_Rect>* out);
     bool growOver(std::vector<SDL_Rect>* rects, const SDL_Rect& whole) const;
     void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
+    bool setsAll(const DrawCall& c, const SDL_Rect& r) const;
     std::size_t lastCover(const SDL_Rect& r) const;
     void drawWhole(SDL_Renderer* renderer);
     // `clip`: the damage rectangle being redrawn, or null.

@@ -439,9 +439,16 @@ void SdlCanvas::drawDirect() {
     const std::vector<SDL_Rect> all{SDL_Rect{0, 0, outputW_, outputH_}};
     const bool wasCovered = covered_;
     if (wasCovered && !whole) {
-        // What is redrawn blends over the pixels beneath the last cover, not over the cover.
+        // What is redrawn blends over the pixels beneath the last cover, not over the cover: they are put
+        // back wherever the redraw does not set every pixel itself (and everywhere once the cover is gone).
         SDL_RenderFlush(renderer_);
-        copyBeneath(cover ? retained_->plannedRects() : all, false);
+        if (!cover) {
+            copyBeneath(all, false);
+        } else {
+            for (const SDL_Rect& r : retained_->plannedRects()) {
+                if (!retained_->redrawSetsAll(r)) copyBeneath({r}, false);
+            }
+        }
     }
     retained_->draw(renderer_);
     if (!cover) {

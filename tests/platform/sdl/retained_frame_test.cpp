@@ -407,4 +407,55 @@ TEST_F(RetainedFrameTest, StrewnParticlesRedrawWhereTheirQuadsAre) {
     }
 }
 
+// Which redraws set every pixel of a rectangle themselves (so what the target held there before may be
+// wrong): those from the clear or from an unblended, unmodulated 1:1 copy over all of it.
+TEST(RetainedFrameRedraw, SetsEveryPixelOnlyFromTheClearOrAnOpaqueCopyOverAllOfIt) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_Texture* picture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 40, 30);
+    ASSERT_NE(picture, nullptr) << SDL_GetError();
+    auto copy = [&](float x, float y, SDL_BlendMode blend) {
+        engine::DrawCall c;
+        c.kind = engine::DrawCall::kCopy;
+        c.texture = picture;
+        c.blend = std::uint8_t(blend);
+        c.dst = SDL_FRect{x, y, 40, 30};
+        return c;
+    };
+    engine::DrawCall clear;
+    engine::DrawCall faded = copy(10, 10, SDL_BLENDMODE_NONE), flipped = faded, stretched = faded;
+    faded.a = 200;
+    flipped.flip = SDL_FLIP_HORIZONTAL;
+    stretched.dst.w = 44;
+    const SDL_Rect r{12, 14, 20, 16};  // inside a copy at (10, 10), not inside one at (30, 10)
+    struct Case {
+        const char* what;
+        std::vector<engine::DrawCall> calls;
+        bool setsAll;
+    };
+    const std::vector<Case> cases = {
+        {"a blended copy alone", {copy(10, 10, SDL_BLENDMODE_BLEND)}, false},
+        {"the clear, then a blended copy", {clear, copy(10, 10, SDL_BLENDMODE_BLEND)}, true},
+        {"an opaque copy over all of it, then a blended one",
+         {copy(10, 10, SDL_BLENDMODE_NONE), copy(10, 10, SDL_BLENDMODE_BLEND)},
+         true},
+        {"an opaque copy over part of it", {copy(30, 10, SDL_BLENDMODE_NONE)}, false},
+        {"an opaque copy faded", {faded}, false},
+        {"an opaque copy flipped", {flipped}, false},
+        {"an opaque copy stretched", {stretched}, false},
+    };
+    for (const Case& c : cases) {
+        engine::RetainedFrame frame;
+        frame.begin(0, 0, kW, kH, false);
+        for (const engine::DrawCall& call : c.calls) frame.add(call);
+        EXPECT_EQ(frame.redrawSetsAll(r), c.setsAll) << c.what;
+    }
+    SDL_DestroyTexture(picture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
