@@ -137,7 +137,7 @@ class SdlCanvas : public Canvas {
     // draw within a small share of each frame (see the header of texture uploads above).
     bool preparesUploads() const override { return true; }
     void prepareAhead(const Texture& texture, bool whole) override;
-    // The time each frame may spend on pictures announced ahead (1 ms unless set): bringing a large
+    // The time each frame may spend on pictures announced ahead (0.5 ms unless set): bringing a large
     // one's memory in, making a texture, then filling it a band of rows at a time. The first step of a frame always goes, so 0 is one step a frame.
     void setAheadBudget(double ms) { aheadBudgetMs_ = ms > 0 ? ms : 0.0; }
 
@@ -299,7 +299,9 @@ class SdlCanvas : public Canvas {
     std::unordered_map<SDL_Texture*, PendingTint> pendingTints_;
     std::uint64_t versions_ = 0;
     // What this frame has spent on pictures announced ahead, and how much it may.
-    double aheadBudgetMs_ = 1.0;
+    // Half a millisecond: with 1 ms, the fade's frames that took uploads cost up to twice a title frame
+    // on two cores; with 0.4 ms, some uploads were left to the first frame that shows the salon.
+    double aheadBudgetMs_ = 0.5;
     double aheadSpentMs_ = 0;
     bool aheadStepped_ = false;  // this frame has taken its first step
     double makeMsPerByte_ = 1.0 / (1 << 20);  // what making a texture ahead has cost, on average
