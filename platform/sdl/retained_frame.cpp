@@ -432,17 +432,22 @@ bool RetainedFrame::setsAll(const DrawCall& c, const SDL_Rect& r) const {
     return contains(covered, r);
 }
 
-// The last call that sets every pixel of r: what comes before it cannot show in r (0 when none does).
-std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
+// The last call that sets every pixel of r (what comes before it cannot show in r), or the number of
+// calls when none does.
+std::size_t RetainedFrame::coverOf(const SDL_Rect& r) const {
     for (std::size_t k = current_.calls.size(); k > 0; --k) {
         if (setsAll(current_.calls[k - 1], r)) return k - 1;
     }
-    return 0;
+    return current_.calls.size();
+}
+
+std::size_t RetainedFrame::lastCover(const SDL_Rect& r) const {
+    const std::size_t i = coverOf(r);
+    return i < current_.calls.size() ? i : 0;
 }
 
 bool RetainedFrame::redrawSetsAll(const SDL_Rect& r) const {
-    const std::size_t i = lastCover(r);
-    return i < current_.calls.size() && setsAll(current_.calls[i], r);
+    return coverOf(r) < current_.calls.size();
 }
 
 void RetainedFrame::drawWholeNow(SDL_Renderer* renderer) {

@@ -164,6 +164,8 @@ class RetainedFrame {
     bool growOver(std::vector<SDL_Rect>* rects, const SDL_Rect& whole) const;
     void growOverUnsafe(std::vector<SDL_Rect>* rects) const;
     bool setsAll(const DrawCall& c, const SDL_Rect& r) const;
+    std::size_t coverOf(const SDL_Rect& r) const;
+    // coverOf, or 0 (the first call) when no call sets every pixel of r.
     std::size_t lastCover(const SDL_Rect& r) const;
     void drawWhole(SDL_Renderer* renderer);
     // `clip`: the damage rectangle being redrawn, or null.

@@ -77,6 +77,11 @@ bool sameColour(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// A colour that modulates nothing: 255 in every channel.
+bool keepsAll(const SDL_Color& c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
 // Whether triangle k0 k1 k2 and the one before (prev) make an upright rectangle of one colour, decided
 // as SDL decides it before it draws such a pair as a copy.
 bool formsRectangle(const SDL_Vertex* v, const int prev[3], int k0, int k1, int k2, int* topLeft, int* bottomRight) {
@@ -598,7 +603,7 @@ void blitModulated(const Pixels& from, const Pixels& target, const SDL_Rect& cli
                    SDL_BlendMode blend) {
     const SDL_Rect to = intersect(SDL_Rect{x, y, from.w, from.h}, clip);
     if (to.w <= 0 || to.h <= 0) return;
-    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && blend == SDL_BLENDMODE_BLEND;
+    const bool plain = keepsAll(c) && blend == SDL_BLENDMODE_BLEND;
 #if defined(__SSE2__)
     WideBlender wide;
     wide.add = blend == SDL_BLENDMODE_ADD;
@@ -738,8 +743,7 @@ bool copyTinted(const Pixels& picture, const Pixels& target, const SDL_Rect& cli
                 SDL_BlendMode blend, SDL_Color tint) {
     // The tint a scaled copy is given with its pixels when it is made: a picture as it is, so a pass
     // over its rows would only slow every copy of it down.
-    const bool keeps = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    return copyRows(picture, target, clip, x, y, blend, keeps ? nullptr : &tint);
+    return copyRows(picture, target, clip, x, y, blend, keepsAll(tint) ? nullptr : &tint);
 }
 
 void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std::uint8_t r, std::uint8_t g,
