@@ -344,6 +344,146 @@ __m128i modulation(unsigned r, unsigned g, unsigned b, unsigned a) {
 }
 #endif
 
+// A quotient and remainder walked along a row: n / area for n growing by a fixed step.
+struct Walk {
+    long long q = 0, r = 0, dq = 0, dr = 0, area = 1;
+    void start(long long n, long long step, long long a) {
+        area = a;
+        q = n / a;
+        r = n % a;
+        dq = floorDiv(step, a);
+        dr = step - dq * a;
+    }
+    void next() {
+        // Without a branch: the carry comes at no steady rhythm.
+        r += dr;
+        const long long carry = r >= area;
+        q += dq + carry;
+        r -= carry * area;
+    }
+};
+
+// The texels a row of a triangle samples, in turn.
+struct TexelWalk {
+    const std::uint8_t* data = nullptr;
+    std::ptrdiff_t pitch = 0;
+    Walk u, v;
+    const std::uint8_t* next() {
+        const std::uint8_t* s = data + std::ptrdiff_t(v.q) * pitch + std::ptrdiff_t(u.q) * 4;
+        u.next();
+        v.next();
+        return s;
+    }
+};
+
+#if defined(SOFT_RASTER_AVX2)
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// x / 255 in sixteen 16-bit lanes, exactly for x up to 255 * 255 (WideBlender::div255).
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// The WideBlender's arithmetic on four pixels in sixteen lanes: texels `s`, modulated by `m`, onto target
+// pixels `d`.
+__attribute__((target("avx2"))) inline __m256i mixed16(__m256i s, __m256i d, __m256i m, bool add) {
+    const __m256i alphas = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi16(255);
+    s = div255x16(_mm256_mullo_epi16(s, m));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    s = div255x16(_mm256_mullo_epi16(s, _mm256_or_si256(_mm256_andnot_si256(alphas, a), _mm256_and_si256(alphas, full))));
+    if (add) return _mm256_adds_epu16(_mm256_andnot_si256(alphas, s), d);
+    return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
+}
+
+// One quotient walk in eight 32-bit lanes, lane i that many steps ahead; `next` moves every lane eight
+// steps on, as Walk::next eight times would.
+struct Walk8 {
+    __m256i q, r, dq, dr, below;  // below: area - 1
+
+    __attribute__((target("avx2"))) explicit Walk8(const Walk& w) {
+        const int area = int(w.area);
+        below = _mm256_set1_epi32(area - 1);
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        r = _mm256_add_epi32(_mm256_set1_epi32(int(w.r)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(w.dr))));
+        q = _mm256_add_epi32(_mm256_set1_epi32(int(w.q)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(w.dq))));
+        // Eight steps: 8 * dq and the areas in 8 * dr, each below 8 * area.
+        int far = 8 * int(w.dr), farQ = 8 * int(w.dq);
+        for (int times : {4, 2, 1}) {
+            // Lane i's r + i * dr holds at most seven areas; they carry into its q.
+            const __m256i some = _mm256_set1_epi32(area * times);
+            const __m256i holds = _mm256_cmpgt_epi32(r, _mm256_sub_epi32(some, _mm256_set1_epi32(1)));
+            r = _mm256_sub_epi32(r, _mm256_and_si256(holds, some));
+            q = _mm256_add_epi32(q, _mm256_and_si256(holds, _mm256_set1_epi32(times)));
+            if (far >= area * times) {
+                far -= area * times;
+                farQ += times;
+            }
+        }
+        dq = _mm256_set1_epi32(farQ);
+        dr = _mm256_set1_epi32(far);
+    }
+    __attribute__((target("avx2"))) void next() {
+        r = _mm256_add_epi32(r, dr);
+        const __m256i carry = _mm256_cmpgt_epi32(r, below);
+        r = _mm256_sub_epi32(r, _mm256_and_si256(carry, _mm256_sub_epi32(below, _mm256_set1_epi32(-1))));
+        q = _mm256_sub_epi32(_mm256_add_epi32(q, dq), carry);  // a carry is -1
+    }
+    __attribute__((target("avx2"))) void leave(Walk* w) const {
+        w->q = _mm256_cvtsi256_si32(q);
+        w->r = _mm256_cvtsi256_si32(r);
+    }
+};
+
+// Whether a row's walks fit eight 32-bit lanes: what Walk8 holds stays below 2^31 (eight areas, a texel's
+// offset in the picture), and it starts as Walk::next keeps a walk (r never below 0), so that eight steps
+// at once split q and r as eight single steps do.
+bool fitsLanes(const TexelWalk& t, int pictureH) {
+    constexpr long long kLane = 1LL << 31;
+    return t.u.area < kLane / 8 && t.u.r >= 0 && t.v.r >= 0 && t.u.q >= 0 && t.v.q >= 0 &&
+           t.pitch * std::max(pictureH, 1) < kLane;
+}
+
+// Pixels x to last (inclusive) of a span of one colour, eight at a time: the texels walked and fetched in
+// eight lanes, blended as the WideBlender blends them; `mod` the modulation in the low four lanes. Leaves
+// `walk` at the first x it did not draw (fewer than eight before last) and returns that x.
+__attribute__((target("avx2"))) long long uniformOctets(TexelWalk* walk, std::uint8_t* out, long long x,
+                                                      long long last, __m128i mod, bool add) {
+    const __m256i m = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(mod, mod));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pitch = _mm256_set1_epi32(int(walk->pitch));
+    const std::uint8_t* base = walk->data;
+    Walk8 u(walk->u), v(walk->v);
+    for (; x + 7 <= last; x += 8) {
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(v.q, pitch), _mm256_slli_epi32(u.q, 2));
+        // Fetched one by one: a gather instruction is no faster here, and far slower on some CPUs.
+        alignas(32) int offsets[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+        auto texelAt = [&](int i) {
+            int t;
+            std::memcpy(&t, base + offsets[i], 4);
+            return t;
+        };
+        const __m256i texels = _mm256_setr_epi32(texelAt(0), texelAt(1), texelAt(2), texelAt(3), texelAt(4),
+                                                 texelAt(5), texelAt(6), texelAt(7));
+        u.next();
+        v.next();
+        auto* d = reinterpret_cast<__m256i*>(out + x * 4);
+        const __m256i dst = _mm256_loadu_si256(d);
+        // Unpacked and packed within each half: the pixels come back in their places.
+        const __m256i lo = mixed16(_mm256_unpacklo_epi8(texels, zero), _mm256_unpacklo_epi8(dst, zero), m, add);
+        const __m256i hi = mixed16(_mm256_unpackhi_epi8(texels, zero), _mm256_unpackhi_epi8(dst, zero), m, add);
+        _mm256_storeu_si256(d, _mm256_packus_epi16(lo, hi));
+    }
+    u.leave(&walk->u);
+    v.leave(&walk->v);
+    return x;
+}
+#endif
+
 // A triangle's edge functions and texture mapping, set up as SDL sets them up.
 struct Setup {
     SDL_Rect box{};
@@ -408,31 +548,15 @@ void span(const Setup& t, const long long w[3], long long* first, long long* las
     *last = hi;
 }
 
-// A quotient and remainder walked along a row: n / area for n growing by a fixed step.
-struct Walk {
-    long long q = 0, r = 0, dq = 0, dr = 0, area = 1;
-    void start(long long n, long long step, long long a) {
-        area = a;
-        q = n / a;
-        r = n % a;
-        dq = floorDiv(step, a);
-        dr = step - dq * a;
-    }
-    void next() {
-        // Without a branch: the carry comes at no steady rhythm.
-        r += dr;
-        const long long carry = r >= area;
-        q += dq + carry;
-        r -= carry * area;
-    }
-};
-
 void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& clip, Corner k[3],
                   SDL_BlendMode blend) {
     Setup t;
     if (!setUp(k, clip, &t) || t.box.w <= 0 || t.box.h <= 0) return;
     const SDL_Color c0 = k[0].c, c1 = k[1].c, c2 = k[2].c;
     const bool uniform = sameColour(c0, c1) && sameColour(c1, c2);
+#if defined(SOFT_RASTER_AVX2)
+    const bool wide = hasAvx2();
+#endif
 #if defined(__SSE2__)
     WideBlender blender;
     blender.add = blend == SDL_BLENDMODE_ADD;
@@ -462,17 +586,17 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
         std::uint8_t* out = target.data + std::ptrdiff_t(t.box.y + y) * target.pitch + std::ptrdiff_t(t.box.x) * 4;
         if (first <= last) {
             long long w0 = w[0] + first * t.step[0], w1 = w[1] + first * t.step[1];
-            Walk u, v;
-            u.start(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX, stepX, t.area);
-            v.start(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY, stepY, t.area);
-            auto texel = [&] {
-                const std::uint8_t* s = picture.data + std::ptrdiff_t(v.q) * picture.pitch + std::ptrdiff_t(u.q) * 4;
-                u.next();
-                v.next();
-                return s;
-            };
+            TexelWalk walk{picture.data, picture.pitch, {}, {}};
+            walk.u.start(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX, stepX, t.area);
+            walk.v.start(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY, stepY, t.area);
+            auto texel = [&] { return walk.next(); };
             long long x = first;
             if (uniform) {
+#if defined(SOFT_RASTER_AVX2)
+                if (wide && last - x >= 15 && fitsLanes(walk, picture.h)) {
+                    x = uniformOctets(&walk, out, x, last, uniformMod, blender.add);
+                }
+#endif
 #if defined(__SSE2__)
                 for (; x < last; x += 2) {
                     const std::uint8_t* s0 = texel();
@@ -521,11 +645,6 @@ __m128i mixed(__m128i s, __m128i d, __m128i alphaLanes) {
 }
 
 #if defined(SOFT_RASTER_AVX2)
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 __attribute__((target("avx2"))) inline __m256i mixed8(__m256i s, __m256i d, __m256i alphaLanes) {
     const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
     const __m256i k = _mm256_xor_si256(a, _mm256_set1_epi16(0xFF));
@@ -762,11 +881,6 @@ void fill(const Pixels& target, const SDL_Rect& clip, const SDL_Rect& rect, std:
 namespace {
 
 #if defined(SOFT_RASTER_AVX2)
-// x / 255 in sixteen 16-bit lanes, exactly for x up to 255 * 255 (WideBlender::div255).
-__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-
 // scaleChannels eight pixels at a time; returns how many pixels it did.
 __attribute__((target("avx2"))) std::size_t scaleChannels8(const std::uint8_t* from, std::uint8_t* to,
                                                            std::size_t count, const std::uint16_t times[4],
