@@ -345,14 +345,13 @@ __m128i modulation(unsigned r, unsigned g, unsigned b, unsigned a) {
 #endif
 
 // A quotient and remainder walked along a row: n / area for n growing by a fixed step.
+// The step is a triangle's own, so only `at` divides for each row.
 struct Walk {
     long long q = 0, r = 0, dq = 0, dr = 0, area = 1;
-    void start(long long n, long long step, long long a) {
-        area = a;
-        q = n / a;
-        r = n % a;
-        dq = floorDiv(step, a);
-        dr = step - dq * a;
+    Walk(long long step, long long a) : dq(floorDiv(step, a)), dr(step - dq * a), area(a) {}
+    void at(long long n) {
+        q = n / area;
+        r = n % area;
     }
     void next() {
         // Without a branch: the carry comes at no steady rhythm.
@@ -432,10 +431,6 @@ struct Walk8 {
         r = _mm256_sub_epi32(r, _mm256_and_si256(carry, _mm256_sub_epi32(below, _mm256_set1_epi32(-1))));
         q = _mm256_sub_epi32(_mm256_add_epi32(q, dq), carry);  // a carry is -1
     }
-    __attribute__((target("avx2"))) void leave(Walk* w) const {
-        w->q = _mm256_cvtsi256_si32(q);
-        w->r = _mm256_cvtsi256_si32(r);
-    }
 };
 
 // Whether a row's walks fit eight 32-bit lanes: what Walk8 holds stays below 2^31 (eight areas, a texel's
@@ -447,21 +442,25 @@ bool fitsLanes(const TexelWalk& t, int pictureH) {
            t.pitch * std::max(pictureH, 1) < kLane;
 }
 
-// Pixels x to last (inclusive) of a span of one colour, eight at a time: the texels walked and fetched in
-// eight lanes, blended as the WideBlender blends them; `mod` the modulation in the low four lanes. Leaves
-// `walk` at the first x it did not draw (fewer than eight before last) and returns that x.
-__attribute__((target("avx2"))) long long uniformOctets(TexelWalk* walk, std::uint8_t* out, long long x,
-                                                      long long last, __m128i mod, bool add) {
+// Pixels x to last (inclusive) of a span of one colour, eight at a time, the last group masked: the texels
+// walked and fetched in eight lanes, blended as the WideBlender blends them; `mod` the modulation in the
+// low four lanes.
+__attribute__((target("avx2"))) void uniformOctets(TexelWalk* walk, std::uint8_t* out, long long x, long long last,
+                                                 __m128i mod, bool add) {
     const __m256i m = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(mod, mod));
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i pitch = _mm256_set1_epi32(int(walk->pitch));
     const std::uint8_t* base = walk->data;
     Walk8 u(walk->u), v(walk->v);
-    for (; x + 7 <= last; x += 8) {
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(v.q, pitch), _mm256_slli_epi32(u.q, 2));
-        // Fetched one by one: a gather instruction is no faster here, and far slower on some CPUs.
+    for (; x <= last; x += 8) {
+        const int count = int(std::min<long long>(8, last - x + 1));
+        // Fetched one by one: a gather instruction is no faster here, and far slower on some CPUs. Lanes
+        // past the span may walk off the picture: they take the first lane's texel, and are not stored.
         alignas(32) int offsets[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                           _mm256_add_epi32(_mm256_mullo_epi32(v.q, pitch), _mm256_slli_epi32(u.q, 2)));
+        for (int i = count; i < 8; ++i) offsets[i] = offsets[0];
         auto texelAt = [&](int i) {
             int t;
             std::memcpy(&t, base + offsets[i], 4);
@@ -471,16 +470,20 @@ __attribute__((target("avx2"))) long long uniformOctets(TexelWalk* walk, std::ui
                                                  texelAt(5), texelAt(6), texelAt(7));
         u.next();
         v.next();
-        auto* d = reinterpret_cast<__m256i*>(out + x * 4);
-        const __m256i dst = _mm256_loadu_si256(d);
+        auto* d = out + x * 4;
+        const __m256i shown = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+        const __m256i dst = count == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
+                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), shown);
         // Unpacked and packed within each half: the pixels come back in their places.
         const __m256i lo = mixed16(_mm256_unpacklo_epi8(texels, zero), _mm256_unpacklo_epi8(dst, zero), m, add);
         const __m256i hi = mixed16(_mm256_unpackhi_epi8(texels, zero), _mm256_unpackhi_epi8(dst, zero), m, add);
-        _mm256_storeu_si256(d, _mm256_packus_epi16(lo, hi));
+        const __m256i blended = _mm256_packus_epi16(lo, hi);
+        if (count == 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), blended);
+        } else {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), shown, blended);
+        }
     }
-    u.leave(&walk->u);
-    v.leave(&walk->v);
-    return x;
 }
 #endif
 
@@ -579,6 +582,8 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
 #endif
     const long long stepX = (long long)t.step[0] * t.sx[0] + (long long)t.step[1] * t.sx[1];
     const long long stepY = (long long)t.step[0] * t.sy[0] + (long long)t.step[1] * t.sy[1];
+    TexelWalk walk{picture.data, picture.pitch, Walk(stepX, t.area), Walk(stepY, t.area)};
+    auto texel = [&] { return walk.next(); };
     long long w[3] = {t.row[0], t.row[1], t.row[2]};
     for (int y = 0; y < t.box.h; ++y) {
         long long first = 0, last = -1;
@@ -586,15 +591,14 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
         std::uint8_t* out = target.data + std::ptrdiff_t(t.box.y + y) * target.pitch + std::ptrdiff_t(t.box.x) * 4;
         if (first <= last) {
             long long w0 = w[0] + first * t.step[0], w1 = w[1] + first * t.step[1];
-            TexelWalk walk{picture.data, picture.pitch, {}, {}};
-            walk.u.start(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX, stepX, t.area);
-            walk.v.start(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY, stepY, t.area);
-            auto texel = [&] { return walk.next(); };
+            walk.u.at(w0 * t.sx[0] + w1 * t.sx[1] + t.baseX);
+            walk.v.at(w0 * t.sy[0] + w1 * t.sy[1] + t.baseY);
             long long x = first;
             if (uniform) {
 #if defined(SOFT_RASTER_AVX2)
                 if (wide && last - x >= 15 && fitsLanes(walk, picture.h)) {
-                    x = uniformOctets(&walk, out, x, last, uniformMod, blender.add);
+                    uniformOctets(&walk, out, x, last, uniformMod, blender.add);
+                    x = last + 1;
                 }
 #endif
 #if defined(__SSE2__)
