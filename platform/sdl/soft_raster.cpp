@@ -344,8 +344,8 @@ __m128i modulation(unsigned r, unsigned g, unsigned b, unsigned a) {
 }
 #endif
 
-// A quotient and remainder walked along a row: n / area for n growing by a fixed step.
-// The step is a triangle's own, so only `at` divides for each row.
+// A quotient and remainder walked along a row: n / area for n growing by a fixed step, the triangle's own
+// (divided once); `at` puts the walk at each row's first pixel.
 struct Walk {
     long long q = 0, r = 0, dq = 0, dr = 0, area = 1;
     Walk(long long step, long long a) : dq(floorDiv(step, a)), dr(step - dq * a), area(a) {}
