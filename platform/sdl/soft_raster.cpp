@@ -398,6 +398,19 @@ __attribute__((target("avx2"))) inline __m256i mixed16(__m256i s, __m256i d, __m
     return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
 }
 
+// What n steps of a walk at once add (n a power of two): n * dq and the areas n * dr holds (fewer than
+// n) to q, and the rest of n * dr to r.
+void stepsAt(const Walk& w, int n, int* dq, int* dr) {
+    const int area = int(w.area);
+    *dq = n * int(w.dq);
+    *dr = n * int(w.dr);
+    for (int times = n / 2; times >= 1; times /= 2) {
+        if (*dr < area * times) continue;
+        *dr -= area * times;
+        *dq += times;
+    }
+}
+
 // One quotient walk in eight 32-bit lanes, lane i that many steps ahead; `next` moves every lane eight
 // steps on, as Walk::next eight times would.
 struct Walk8 {
@@ -409,21 +422,17 @@ struct Walk8 {
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         r = _mm256_add_epi32(_mm256_set1_epi32(int(w.r)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(w.dr))));
         q = _mm256_add_epi32(_mm256_set1_epi32(int(w.q)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(w.dq))));
-        // Eight steps: 8 * dq and the areas in 8 * dr, each below 8 * area.
-        int far = 8 * int(w.dr), farQ = 8 * int(w.dq);
         for (int times : {4, 2, 1}) {
             // Lane i's r + i * dr holds at most seven areas; they carry into its q.
             const __m256i some = _mm256_set1_epi32(area * times);
             const __m256i holds = _mm256_cmpgt_epi32(r, _mm256_sub_epi32(some, _mm256_set1_epi32(1)));
             r = _mm256_sub_epi32(r, _mm256_and_si256(holds, some));
             q = _mm256_add_epi32(q, _mm256_and_si256(holds, _mm256_set1_epi32(times)));
-            if (far >= area * times) {
-                far -= area * times;
-                farQ += times;
-            }
         }
-        dq = _mm256_set1_epi32(farQ);
-        dr = _mm256_set1_epi32(far);
+        int stepsQ = 0, stepsR = 0;
+        stepsAt(w, 8, &stepsQ, &stepsR);
+        dq = _mm256_set1_epi32(stepsQ);
+        dr = _mm256_set1_epi32(stepsR);
     }
     __attribute__((target("avx2"))) void next() {
         r = _mm256_add_epi32(r, dr);
@@ -433,12 +442,12 @@ struct Walk8 {
     }
 };
 
-// Whether a row's walks fit eight 32-bit lanes: what Walk8 holds stays below 2^31 (eight areas, a texel's
-// offset in the picture), and it starts as Walk::next keeps a walk (r never below 0), so that eight steps
-// at once split q and r as eight single steps do.
-bool fitsLanes(const TexelWalk& t, int pictureH) {
+// Whether a row's walks fit `lanes` 32-bit lanes: what Walk8 or Walk16 holds stays below 2^31 (as many
+// areas as lanes, a texel's offset in the picture), and it starts as Walk::next keeps a walk (r never below
+// 0), so that many steps at once split q and r as single steps do.
+bool fitsLanes(const TexelWalk& t, int pictureH, int lanes) {
     constexpr long long kLane = 1LL << 31;
-    return t.u.area < kLane / 8 && t.u.r >= 0 && t.v.r >= 0 && t.u.q >= 0 && t.v.q >= 0 &&
+    return t.u.area < kLane / lanes && t.u.r >= 0 && t.v.r >= 0 && t.u.q >= 0 && t.v.q >= 0 &&
            t.pitch * std::max(pictureH, 1) < kLane;
 }
 
@@ -485,6 +494,94 @@ __attribute__((target("avx2"))) void uniformOctets(TexelWalk* walk, std::uint8_t
         }
     }
 }
+
+// GCC 12's own AVX-512 headers start some results from an uninitialised vector on purpose, and warn about
+// it wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The sixteen-lane forms of the eight-lane ones above, for CPUs with AVX-512 (its byte and word part).
+#define SOFT_RASTER_AVX512 __attribute__((target("avx512f,avx512bw")))
+bool hasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// div255x16 in thirty-two lanes.
+SOFT_RASTER_AVX512 inline __m512i div255x32(__m512i x) {
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
+}
+
+// mixed16 on eight pixels in thirty-two lanes.
+SOFT_RASTER_AVX512 inline __m512i mixed32(__m512i s, __m512i d, __m512i m, bool add) {
+    const __m512i alphas = _mm512_set1_epi64(static_cast<long long>(0xFFFF000000000000ULL));
+    const __m512i full = _mm512_set1_epi16(255);
+    s = div255x32(_mm512_mullo_epi16(s, m));
+    const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xFF), 0xFF);
+    s = div255x32(_mm512_mullo_epi16(s, _mm512_or_si512(_mm512_andnot_si512(alphas, a), _mm512_and_si512(alphas, full))));
+    if (add) return _mm512_adds_epu16(_mm512_andnot_si512(alphas, s), d);
+    return _mm512_add_epi16(s, div255x32(_mm512_mullo_epi16(d, _mm512_sub_epi16(full, a))));
+}
+
+// Walk8 in sixteen lanes, moving sixteen steps at a time.
+struct Walk16 {
+    __m512i q, r, dq, dr, below;  // below: area - 1
+
+    SOFT_RASTER_AVX512 explicit Walk16(const Walk& w) {
+        const int area = int(w.area);
+        below = _mm512_set1_epi32(area - 1);
+        const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        r = _mm512_add_epi32(_mm512_set1_epi32(int(w.r)), _mm512_mullo_epi32(lane, _mm512_set1_epi32(int(w.dr))));
+        q = _mm512_add_epi32(_mm512_set1_epi32(int(w.q)), _mm512_mullo_epi32(lane, _mm512_set1_epi32(int(w.dq))));
+        for (int times : {8, 4, 2, 1}) {
+            // Lane i's r + i * dr holds at most fifteen areas.
+            const __m512i some = _mm512_set1_epi32(area * times);
+            const __mmask16 holds = _mm512_cmpgt_epi32_mask(r, _mm512_sub_epi32(some, _mm512_set1_epi32(1)));
+            r = _mm512_mask_sub_epi32(r, holds, r, some);
+            q = _mm512_mask_add_epi32(q, holds, q, _mm512_set1_epi32(times));
+        }
+        int stepsQ = 0, stepsR = 0;
+        stepsAt(w, 16, &stepsQ, &stepsR);
+        dq = _mm512_set1_epi32(stepsQ);
+        dr = _mm512_set1_epi32(stepsR);
+    }
+    SOFT_RASTER_AVX512 void next() {
+        r = _mm512_add_epi32(r, dr);
+        const __mmask16 carry = _mm512_cmpgt_epi32_mask(r, below);
+        r = _mm512_mask_sub_epi32(r, carry, r, _mm512_add_epi32(below, _mm512_set1_epi32(1)));
+        q = _mm512_mask_add_epi32(_mm512_add_epi32(q, dq), carry, _mm512_add_epi32(q, dq), _mm512_set1_epi32(1));
+    }
+};
+
+// uniformOctets sixteen pixels at a time, the texels gathered (only those of the span) and the last group
+// masked.
+SOFT_RASTER_AVX512 void uniformSixteens(TexelWalk* walk, std::uint8_t* out, long long x, long long last, __m128i mod,
+                                        bool add) {
+    const __m512i m = _mm512_broadcast_i32x4(_mm_unpacklo_epi64(mod, mod));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i pitch = _mm512_set1_epi32(int(walk->pitch));
+    Walk16 u(walk->u), v(walk->v);
+    for (; x <= last; x += 16) {
+        const int count = int(std::min<long long>(16, last - x + 1));
+        const __mmask16 shown = __mmask16((1u << count) - 1u);
+        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(v.q, pitch), _mm512_slli_epi32(u.q, 2));
+        const __m512i texels = _mm512_mask_i32gather_epi32(zero, shown, at, walk->data, 1);
+        u.next();
+        v.next();
+        auto* d = out + x * 4;
+        const __m512i dst = _mm512_maskz_loadu_epi32(shown, d);
+        const __m512i lo = mixed32(_mm512_unpacklo_epi8(texels, zero), _mm512_unpacklo_epi8(dst, zero), m, add);
+        const __m512i hi = mixed32(_mm512_unpackhi_epi8(texels, zero), _mm512_unpackhi_epi8(dst, zero), m, add);
+        _mm512_mask_storeu_epi32(d, shown, _mm512_packus_epi16(lo, hi));
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // A triangle's edge functions and texture mapping, set up as SDL sets them up.
@@ -559,6 +656,7 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
     const bool uniform = sameColour(c0, c1) && sameColour(c1, c2);
 #if defined(SOFT_RASTER_AVX2)
     const bool wide = hasAvx2();
+    const bool widest = hasAvx512();
 #endif
 #if defined(__SSE2__)
     WideBlender blender;
@@ -596,7 +694,10 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
             long long x = first;
             if (uniform) {
 #if defined(SOFT_RASTER_AVX2)
-                if (wide && last - x >= 15 && fitsLanes(walk, picture.h)) {
+                if (widest && last - x >= 31 && fitsLanes(walk, picture.h, 16)) {
+                    uniformSixteens(&walk, out, x, last, uniformMod, blender.add);
+                    x = last + 1;
+                } else if (wide && last - x >= 15 && fitsLanes(walk, picture.h, 8)) {
                     uniformOctets(&walk, out, x, last, uniformMod, blender.add);
                     x = last + 1;
                 }
