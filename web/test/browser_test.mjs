@@ -301,7 +301,9 @@ async function loadingChecks(launch, base) {
         const held = !(await page.evaluate(() => window.salonRestReady || false));
         const tapped = await page.evaluate(() => performance.now());
         await page.mouse.click(playAt.x, playAt.y);
-        const waiting = await page.evaluate(() => !document.getElementById('loading').classList.contains('hidden'));
+        const after = await page.evaluate(() => ({
+            at: performance.now(), waiting: !document.getElementById('loading').classList.contains('hidden') }));
+        const waiting = after.waiting;
         if (held) writeFileSync(path.join(shotsDir, 'waiting-for-salon.png'), await page.screenshot());
         const openedAt = await salonOpenedAt(page, tapped, 30000);
         s = await state(page);
@@ -313,10 +315,15 @@ async function loadingChecks(launch, base) {
         console.log(`     (the salon opened ${Math.round(opened)} ms after the tap; its package was mounted ` +
                     `${Math.round(mountedFromTap)} ms from the tap, ${held ? 'held' : 'not held'}; ` +
                     `${bytes()} bytes in all)`);
-        check('a play tap before the salon package waits for it with the progress showing', !held || waiting,
-              `held ${held}, progress showing ${waiting}`);
+        // Held for certain only when the package was mounted after the overlay was read: one mounted while
+        // the tap was on its way (a busy machine, the download ending near 2.5 s) is neither case.
+        const heldThrough = held && times.rest > after.at;
+        check('a play tap before the salon package waits for it with the progress showing', !heldThrough || waiting,
+              `held ${held}, mounted ${Math.round(times.rest - after.at)} ms after the overlay was read, ` +
+              `progress showing ${waiting}`);
         check('the held tap reaches the game as soon as the salon package is mounted',
-              s.scene === 'salon' && (!held || (times.handed >= times.rest && times.handed - times.rest < 50)),
+              s.scene === 'salon' &&
+                  (!heldThrough || (times.handed >= times.rest && times.handed - times.rest < 50)),
               `${s.scene}, mounted ${times.rest}, handed ${times.handed}`);
         // The salon's package holds only what entering it and its cleaning phase read, so it is here
         // by the time the title's opening is over; the salon is on screen within 1 s of the tap (the
