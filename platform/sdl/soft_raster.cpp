@@ -454,14 +454,14 @@ bool fitsLanes(const TexelWalk& t, int pictureH, int lanes) {
 // Pixels x to last (inclusive) of a span of one colour, eight at a time, the last group masked: the texels
 // walked and fetched in eight lanes, blended as the WideBlender blends them; `mod` the modulation in the
 // low four lanes.
-__attribute__((target("avx2"))) void uniformOctets(TexelWalk* walk, std::uint8_t* out, long long x, long long last,
-                                                 __m128i mod, bool add) {
+__attribute__((target("avx2"))) void uniformOctets(const TexelWalk& walk, std::uint8_t* out, long long x,
+                                                 long long last, __m128i mod, bool add) {
     const __m256i m = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(mod, mod));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i pitch = _mm256_set1_epi32(int(walk->pitch));
-    const std::uint8_t* base = walk->data;
-    Walk8 u(walk->u), v(walk->v);
+    const __m256i pitch = _mm256_set1_epi32(int(walk.pitch));
+    const std::uint8_t* base = walk.data;
+    Walk8 u(walk.u), v(walk.v);
     for (; x <= last; x += 8) {
         const int count = int(std::min<long long>(8, last - x + 1));
         // Fetched one by one: a gather instruction is no faster here, and far slower on some CPUs. Lanes
@@ -558,17 +558,17 @@ struct Walk16 {
 
 // uniformOctets sixteen pixels at a time, the texels gathered (only those of the span) and the last group
 // masked.
-SOFT_RASTER_AVX512 void uniformSixteens(TexelWalk* walk, std::uint8_t* out, long long x, long long last, __m128i mod,
-                                        bool add) {
+SOFT_RASTER_AVX512 void uniformSixteens(const TexelWalk& walk, std::uint8_t* out, long long x, long long last,
+                                        __m128i mod, bool add) {
     const __m512i m = _mm512_broadcast_i32x4(_mm_unpacklo_epi64(mod, mod));
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i pitch = _mm512_set1_epi32(int(walk->pitch));
-    Walk16 u(walk->u), v(walk->v);
+    const __m512i pitch = _mm512_set1_epi32(int(walk.pitch));
+    Walk16 u(walk.u), v(walk.v);
     for (; x <= last; x += 16) {
         const int count = int(std::min<long long>(16, last - x + 1));
         const __mmask16 shown = __mmask16((1u << count) - 1u);
         const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(v.q, pitch), _mm512_slli_epi32(u.q, 2));
-        const __m512i texels = _mm512_mask_i32gather_epi32(zero, shown, at, walk->data, 1);
+        const __m512i texels = _mm512_mask_i32gather_epi32(zero, shown, at, walk.data, 1);
         u.next();
         v.next();
         auto* d = out + x * 4;
@@ -695,10 +695,10 @@ void drawTriangle(const Pixels& picture, const Pixels& target, const SDL_Rect& c
             if (uniform) {
 #if defined(SOFT_RASTER_AVX2)
                 if (widest && last - x >= 31 && fitsLanes(walk, picture.h, 16)) {
-                    uniformSixteens(&walk, out, x, last, uniformMod, blender.add);
+                    uniformSixteens(walk, out, x, last, uniformMod, blender.add);
                     x = last + 1;
                 } else if (wide && last - x >= 15 && fitsLanes(walk, picture.h, 8)) {
-                    uniformOctets(&walk, out, x, last, uniformMod, blender.add);
+                    uniformOctets(walk, out, x, last, uniformMod, blender.add);
                     x = last + 1;
                 }
 #endif
